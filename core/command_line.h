@@ -1,0 +1,29 @@
+// The vantrelle command line: options, the game folder, and their checks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantrelle {
+
+struct CommandLine {
+    bool headless = false;
+    std::string eventsFile;
+    uint32_t maxTimeMs = 600000;
+    std::string screenshotPath;
+    std::string dumpVarsPath;
+    bool trace = false;
+    bool help = false;
+    bool version = false;
+    std::string gameDir;  // as given; empty when none was given
+};
+
+// Parses argv[1..]. False with `error` set for an unknown option, a missing or bad value, or more than one
+// game folder.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+
+// The usage text of --help.
+const char* UsageText();
+
+}  // namespace vantrelle

@@ -1,0 +1,44 @@
+// The table of built-in commands: each name with the block that accepts it and its handler.
+// Each subsystem registers its own commands from its own source file; lookup by name is O(1).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+namespace vantrelle {
+
+struct EngineState;
+
+enum class CommandBlock : uint8_t { Define = 1, Game = 2, Both = 3 };
+
+// A handler reads its own arguments from state.scriptPos and returns with scriptPos after them.
+using CommandHandler = void (*)(EngineState& state);
+
+struct CommandEntry {
+    CommandBlock block = CommandBlock::Both;
+    CommandHandler handler = nullptr;
+};
+
+class CommandTable {
+public:
+    // Adds a command; names are lower-case literals with static storage. A name registered twice keeps
+    // the first entry (the registrations are ours, so this never happens outside tests).
+    void Register(std::string_view name, CommandBlock block, CommandHandler handler);
+    const CommandEntry* Find(std::string_view name) const;
+    bool Empty() const { return entries_.empty(); }
+
+private:
+    std::unordered_map<std::string_view, CommandEntry> entries_;
+};
+
+// Fills state.commands with every built-in command of every subsystem. Called once at process start.
+void RegisterAllCommands(EngineState& state);
+
+// Runs the command statement `name` (lower-cased, without a leading '_' removed yet) in the current block.
+void DispatchCommand(EngineState& state, std::string_view name, bool defineMode);
+
+// Registration hooks of the subsystems, each defined in the file that holds those commands.
+void RegisterLifecycleCommands(CommandTable& table);
+
+}  // namespace vantrelle

@@ -1,0 +1,93 @@
+// The one process-wide engine state. Each subsystem owns its members; everything is reached from the main
+// thread through the EngineState& that every command and operation takes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/call_stack.h"
+#include "core/command_table.h"
+#include "core/label_table.h"
+#include "core/script_image.h"
+#include "core/variables.h"
+#include "graphics/screen_surfaces.h"
+#include "platform/instance_lock.h"
+#include "platform/platform.h"
+#include "platform/temp_folder.h"
+#include "text/text_state.h"
+
+namespace vantrelle {
+
+// What the command line asked for beyond running the game.
+struct RunOptions {
+    bool headless = false;
+    bool trace = false;             // every dispatched command and display line to stderr
+    std::string screenshotPath;     // at exit, what the window shows, as PNG
+    std::string dumpVarsPath;       // at exit, the variables that are set
+};
+
+struct ScreenSize {
+    int width = 640;
+    int height = 480;
+};
+
+// The life cycle of the game: define block, game block, restart, termination.
+struct LifeCycle {
+    bool gameStarted = false;           // set by `game`: the define-mode loop returns
+    bool restartRequested = false;      // set by `definereset`
+    bool restarting = false;            // the initialisation runs again after `definereset`
+    bool terminating = false;           // a confirmed close: the loop returns after the current command
+    bool menuResetRequested = false;    // the menu bar's reset, confirmed
+    bool systemResetRequested = false;  // the right-click menu's reset
+    bool debugMode = false;             // "trace.582" was in the game folder at start-up
+    bool cdFadeOutOff = false;          // "config.txt" said "cdfadeoff"
+};
+
+// The last error box, kept so that in-process tests can read what the player would have seen (Shift-JIS).
+struct LastError {
+    std::string caption;
+    std::string message;
+    std::string text;
+};
+
+struct EngineState {
+    platform::Platform* platform = nullptr;  // owned by the process entry; outlives the state's use
+    RunOptions options;
+    std::string gameFolder;                  // every game-relative file name is resolved against it
+    platform::TempFolder tempFolder;
+    platform::InstanceLock instanceLock;
+    uint32_t randomSeed = 0;
+
+    // script image, position, labels
+    ScriptImage script;
+    int32_t scriptPos = 0;
+    int32_t statementStart = 0;  // where the statement being run began (for the trace)
+    LabelTable labels;
+    NameLog labelLog;
+    NameLog fileLog;
+    ScreenSize screen;
+    int globalBorder = 200;
+
+    LifeCycle life;
+    LastError lastError;
+    bool errorSave = false;      // `errorsave`: slot 999 is saved before an error box
+    bool noLoadError = false;    // `noloaderror`
+    bool debugWindowOpen = false;
+
+    CommandTable commands;
+    CallStack callStack;
+    ScriptHooks hooks;
+    Variables vars;
+    AliasTables aliases;
+
+    ScreenSurfaces surfaces;
+    TextState text;
+    InputState input;
+    Traps traps;
+    bool saveSnapshotsOn = true;
+    bool readSkipMode = true;
+    std::vector<uint8_t> readTextRecord;  // one bit per script byte; empty until text output creates it
+};
+
+}  // namespace vantrelle

@@ -1,0 +1,102 @@
+// The process entry and the exit actions that every way out of the engine runs.
+#include "core/process_entry.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "core/engine_exit.h"
+#include "core/engine_state.h"
+#include "core/startup.h"
+#include "core/variable_dump.h"
+#include "persist/persistent_records.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "shell/main_window.h"
+
+namespace vantrelle {
+
+namespace {
+
+// The game folder: the one named, else the current directory when it holds a script, else the
+// executable's folder. Ends start-up when the folder is missing or holds no script.
+std::string ResolveGameFolder(const CommandLine& options) {
+    std::string folder = options.gameDir;
+    if (folder.empty()) folder = FolderHoldsScript(".") ? "." : platform::ExecutableFolder();
+    if (!platform::IsDirectory(folder)) FailStartup("the game folder " + folder + " does not exist or is not a folder");
+    auto canonical = platform::CanonicalPath(folder);
+    if (!canonical) FailStartup("the game folder " + folder + " cannot be read");
+    if (!FolderHoldsScript(*canonical))
+        FailStartup("the folder " + *canonical + " holds no script (0.txt, 00.txt, vantrel.dat or vantrel.zat)");
+    return *canonical;
+}
+
+// Refuses a second engine on the same game folder, as the player would otherwise corrupt its saves.
+void TakeInstanceLock(EngineState& state) {
+    if (state.instanceLock.Acquire(state.gameFolder) != platform::InstanceLock::Result::HeldByOther) return;
+    state.platform->ShowMessageBox(platform::Utf8ToSjis("同時に二つ実行しないでください"), platform::Utf8ToSjis("起動エラー"),
+                                   platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
+    throw EngineExit{kExitBadStart};
+}
+
+void RunExitActions(EngineState& state) {
+    if (!state.platform) return;
+    if (!state.options.screenshotPath.empty() && !state.platform->SaveScreenshot(state.options.screenshotPath))
+        std::fprintf(stderr, "vantrelle: cannot write the screenshot %s\n", state.options.screenshotPath.c_str());
+    if (!state.options.dumpVarsPath.empty()) WriteVariableDump(state, state.options.dumpVarsPath);
+    PersistAll(state);
+    state.tempFolder.Remove();
+    state.instanceLock.Release();
+}
+
+int RunEngine(EngineState& state, const CommandLine& options, PlatformFactory makePlatform) {
+    state.gameFolder = ResolveGameFolder(options);
+    std::string error;
+    std::unique_ptr<platform::Platform> platform = makePlatform(options, error);
+    if (!platform) FailStartup(error);
+    state.platform = platform.get();
+    int status = kExitNormal;
+    try {
+        TakeInstanceLock(state);
+        if (!state.tempFolder.Create(error)) FailStartup("cannot make the temporary folder: " + error);
+        RegisterAllCommands(state);
+        if (!CreateGameWindow(state)) FailStartup("cannot open the game window");
+        RunInitialisation(state);
+    } catch (const EngineExit& exit) {
+        status = exit.status;
+    }
+    RunExitActions(state);
+    state.platform = nullptr;
+    return status;
+}
+
+}  // namespace
+
+int RunVantrelle(const std::vector<std::string>& args, PlatformFactory makePlatform) {
+    CommandLine options;
+    std::string error;
+    if (!ParseCommandLine(args, options, error)) {
+        std::fprintf(stderr, "vantrelle: %s\n%s", error.c_str(), UsageText());
+        return kExitBadStart;
+    }
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return kExitNormal;
+    }
+    if (options.version) {
+        std::printf("Vantrelle Version 2.49\nbuild %s\n", VANTRELLE_BUILD_VERSION);
+        return kExitNormal;
+    }
+    // The state is large (variables, stacks, tables): it lives on the heap, one per process.
+    auto state = std::make_unique<EngineState>();
+    state->options.headless = options.headless;
+    state->options.trace = options.trace;
+    state->options.screenshotPath = options.screenshotPath;
+    state->options.dumpVarsPath = options.dumpVarsPath;
+    try {
+        return RunEngine(*state, options, makePlatform);
+    } catch (const EngineExit& exit) {
+        return exit.status;
+    }
+}
+
+}  // namespace vantrelle

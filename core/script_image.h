@@ -1,0 +1,68 @@
+// The script image: every script file of the game joined into one NUL-terminated Shift-JIS buffer that the
+// engine executes in place by byte offset, with the table that maps offsets back to files and lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrelle {
+
+struct EngineState;
+
+// The one-byte keys of the two scrambled single-file forms (each byte of the file is XORed with it).
+inline constexpr uint8_t kScrambleKeyD = 0x84;  // "vantrel.dat"
+inline constexpr uint8_t kScrambleKeyZ = 0x5A;  // "vantrel.zat"
+
+enum class ScriptSource { None, PlainFiles, ScrambledD, ScrambledZ };
+
+struct ScriptImage {
+    // The bytes, followed by one NUL (buffer.size() == length + 1 once loaded). Never converted.
+    std::vector<char> buffer;
+    int32_t length = 0;
+    ScriptSource source = ScriptSource::None;
+    bool plainText = false;
+    // Entry i: the offset of the line feed appended after file number i. Before loading all are 0 except
+    // entry 99 (0xFFFFFF); the plain loader overwrites all 100.
+    std::array<int32_t, 100> fileEnd{};
+    // The name file i was read from ("1.txt" or "01.txt"); empty for a number with no file.
+    std::array<std::string, 100> fileName{};
+    // Offsets of every line feed in the image, ascending: maps an offset to its line in O(log n).
+    std::vector<int32_t> lineFeeds;
+
+    const char* Data() const { return buffer.data(); }
+    uint8_t At(int32_t pos) const { return uint8_t(buffer[size_t(pos)]); }
+};
+
+// Where an offset of the image lies, for error boxes and the trace.
+struct ScriptLocation {
+    int fileNumber = 0;       // 0..99 (plain files); 0 for a scrambled image
+    int line = 1;             // 1-based, within that file (over the whole image when scrambled)
+    std::string fileName;     // "3.txt", "03.txt", or the scrambled file's name
+};
+
+// Loads the game's script into state.script and applies the mode line (screen size, global border).
+// Called by the initialisation before anything reads the script. Never fails: a folder without any script
+// gives an image of 100 line feeds (the jump to *define then reports the missing label).
+void LoadScript(EngineState& state);
+
+// Builds a ScriptImage from the files of `gameFolder` (no mode line applied); used by LoadScript and tests.
+ScriptImage ReadScriptImage(const std::string& gameFolder);
+
+// Applies ";mode800" / ";mode400" / ";mode320" and ";value" / ",value" to the screen size and the border.
+void ApplyModeLine(std::string_view image, int& screenWidth, int& screenHeight, int& globalBorder);
+
+// The file and line of `pos`. A position inside file i (or on the line feed appended after it) belongs to
+// file i, so a statement at the very first byte of a file is reported in that file, line 1.
+ScriptLocation LocateScriptPosition(const ScriptImage& image, int32_t pos);
+
+// Appends the raw bytes of a plain script file the way a text-mode read delivers them: CR LF becomes LF and a
+// 0x1A byte ends the file.
+void AppendTextModeBytes(std::vector<char>& out, std::string_view raw);
+
+// True when the game folder holds a script the engine can run (0.txt, 00.txt, vantrel.dat or vantrel.zat).
+bool FolderHoldsScript(const std::string& folder);
+
+}  // namespace vantrelle

@@ -1,0 +1,99 @@
+// The initialisation sequence with its restart point, and the reset routine.
+#include "core/startup.h"
+
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/main_loop.h"
+#include "graphics/screen_surfaces.h"
+#include "persist/persistent_records.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "shell/main_window.h"
+#include "sound/sound_channels.h"
+#include "text/waits.h"
+
+namespace vantrelle {
+
+namespace {
+
+// "config.txt": a line that begins with "cdfadeoff" switches the CD fade-out off; nothing else is read.
+void ReadConfigFile(EngineState& state) {
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadGameFile(state.gameFolder, "config.txt", bytes)) return;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (text.substr(start, end - start).starts_with("cdfadeoff")) state.life.cdFadeOutOff = true;
+        start = end + 1;
+    }
+}
+
+// Steps 5 to 23 of the initialisation: everything the define block needs, then the define block.
+void RunDefinePhase(EngineState& state) {
+    state.hooks = ScriptHooks{};
+    SetDefaultSettings(state);
+    state.randomSeed = state.platform->Ticks();
+    StopAllSound(state);
+    LoadScript(state);
+    CreateScreenSurfaces(state);
+    LoadEnvironment(state);
+    ResetLocalVariables(state);
+    LoadGlobalVariables(state);
+    state.aliases = AliasTables{};
+    state.life.restartRequested = false;
+    BuildLabelTable(state);
+    RunMainLoop(state, true);
+    LoadLogs(state);
+}
+
+}  // namespace
+
+void SetDefaultSettings(EngineState& state) {
+    state.text = TextState{};
+    state.text.defineFace = platform::Utf8ToSjis("ＭＳ ゴシック");
+    state.text.gameFace = state.text.defineFace;
+    state.text.currentFace = state.text.defineFace;
+    state.readSkipMode = true;
+    state.errorSave = false;
+    state.noLoadError = false;
+    state.input.autoModeAllowed = false;
+}
+
+void RunInitialisation(EngineState& state) {
+    ReadConfigFile(state);
+    state.life.debugMode = platform::GameFileExists(state.gameFolder, "trace.582");
+    state.life.restartRequested = false;
+    while (true) {
+        RunDefinePhase(state);
+        ShowGameWindow(state);
+        WaitPumping(state, 500);
+        do {
+            ResetGame(state);
+            WaitPumping(state, 5);
+            RunMainLoop(state, false);
+        } while (!state.life.restartRequested);
+        state.life.restarting = true;
+        if (!state.platform->IsFullScreen()) HideGameWindow(state);
+    }
+}
+
+void ResetGame(EngineState& state) {
+    StopAllSound(state);
+    state.saveSnapshotsOn = true;
+    state.input.skipMode = false;
+    state.input.click = state.input.rightClick = false;
+    state.life.systemResetRequested = false;
+    state.traps = Traps{};
+    state.text.currentFace = state.text.gameFace;
+    state.text.cursor = TextCursor{};
+    ClearScreenForReset(state);
+    ResetLocalVariables(state);
+    JumpToLabel(state, "start");
+    state.callStack.depth = 0;
+}
+
+}  // namespace vantrelle

@@ -1,0 +1,253 @@
+// The headless backend: no window and no sound device. A frame buffer stands in for the window, a virtual
+// clock for time, the events file for the player, and stderr for message boxes, so that runs repeat exactly.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <utility>
+
+#include "platform/headless/events_file.h"
+#include "platform/headless/virtual_audio.h"
+#include "platform/platform.h"
+#include "platform/png_writer.h"
+#include "platform/text_encoding.h"
+
+namespace vantrelle::platform {
+namespace {
+
+using headless::ScriptedEvent;
+
+// Game sizes beyond this are ignored rather than allocated; real games use at most 800x600.
+constexpr int kMaxGameSide = 8192;
+
+MessageBoxAnswer AnswerFor(MessageBoxButtons buttons, const std::optional<MessageBoxAnswer>& scripted) {
+    const bool affirmative =
+        !scripted || *scripted == MessageBoxAnswer::Yes || *scripted == MessageBoxAnswer::Ok;
+    switch (buttons) {
+        case MessageBoxButtons::YesNo: return affirmative ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
+        case MessageBoxButtons::OkCancel: return affirmative ? MessageBoxAnswer::Ok : MessageBoxAnswer::Cancel;
+        case MessageBoxButtons::Ok: break;
+    }
+    return MessageBoxAnswer::Ok;
+}
+
+class HeadlessPlatform final : public Platform {
+public:
+    HeadlessPlatform(HeadlessOptions options, std::vector<ScriptedEvent> script)
+        : options_(std::move(options)), script_(std::move(script)) {
+        ResizeFrame(640, 480);
+    }
+
+    bool IsHeadless() const override { return true; }
+
+    // ---- the "window": a frame buffer of the game size
+    bool CreateMainWindow(int gameWidth, int gameHeight, int x, int y) override {
+        SetGameSize(gameWidth, gameHeight);
+        windowX_ = x;
+        windowY_ = y;
+        return true;
+    }
+    void SetGameSize(int width, int height) override {
+        if (width <= 0 || height <= 0 || width > kMaxGameSide || height > kMaxGameSide) return;
+        if (width != width_ || height != height_) ResizeFrame(width, height);
+    }
+    int GameWidth() const override { return width_; }
+    int GameHeight() const override { return height_; }
+    void MoveWindow(int x, int y) override {
+        windowX_ = x;
+        windowY_ = y;
+    }
+    void ShowWindow(bool shown) override { shown_ = shown; }
+    void MinimizeWindow() override {}
+    void SetTitle(std::string_view sjisTitle) override { title_ = sjisTitle; }
+    std::string Title() const override { return title_; }
+    void Present(const FrameView& frame) override;
+    bool SetFullScreen(bool on) override {
+        fullScreen_ = on;
+        return true;
+    }
+    bool IsFullScreen() const override { return fullScreen_; }
+    bool HasFocus() const override { return true; }
+
+    // ---- menu bar: only remembered
+    void SetMenuBar(const MenuBar* bar) override {
+        if (bar != nullptr) menuBar_ = *bar;
+        else menuBar_.reset();
+    }
+    void SetMenuBarVisible(bool visible) override { menuBarVisible_ = visible; }
+
+    // ---- input
+    bool PollEvent(Event& event) override;
+    void PostEvent(Event event) override { posted_.push_back(std::move(event)); }
+    bool IsKeyDown(Key key) const override {
+        const int k = static_cast<int>(key);
+        return k > 0 && k < static_cast<int>(Key::Count) && keys_[k];
+    }
+    bool IsMouseButtonDown(MouseButton button) const override {
+        const int b = static_cast<int>(button);
+        return b >= 0 && b < 3 && buttons_[b];
+    }
+    void PointerPosition(int& x, int& y) const override {
+        x = pointerX_;
+        y = pointerY_;
+    }
+    void WarpPointer(int x, int y) override {
+        pointerX_ = x;
+        pointerY_ = y;
+    }
+
+    // ---- the virtual clock
+    uint32_t Ticks() const override { return static_cast<uint32_t>(clock_); }
+    void Sleep(uint32_t ms) override { Advance(ms); }
+    void Yield() override { Advance(1); }
+    bool TimeLimitReached() const override { return clock_ > options_.maxTimeMs; }
+
+    MessageBoxAnswer ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
+                                    MessageBoxButtons buttons, MessageBoxIcon icon) override;
+
+    bool SaveScreenshot(const std::string& path) const override {
+        const FrameView view{frame_.data(), width_, height_, width_ * 3, false};
+        return WritePng(path, view);
+    }
+
+    // ---- audio
+    bool OpenAudio(const AudioFormat& format, AudioCallback callback) override {
+        return audio_.Open(format, std::move(callback));
+    }
+    void CloseAudio() override { audio_.Close(); }
+    void LockAudio() override { audio_.Lock(); }
+    void UnlockAudio() override { audio_.Unlock(); }
+
+private:
+    void ResizeFrame(int width, int height) {
+        width_ = width;
+        height_ = height;
+        frame_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
+    }
+    void Advance(uint32_t ms) {
+        clock_ += ms;
+        audio_.Advance(ms);
+    }
+    void FollowState(const Event& event);
+    void TakeScriptedShot(const ScriptedEvent& shot) const;
+
+    HeadlessOptions options_;
+    std::vector<ScriptedEvent> script_;
+    std::size_t nextScripted_ = 0;
+    uint64_t lastDelivery_ = 0;  // clock when the previous scripted event was delivered
+    std::deque<Event> posted_;
+
+    uint64_t clock_ = 0;
+    headless::VirtualAudio audio_;
+
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> frame_;  // top-down, blue green red, rows packed
+    int windowX_ = 0, windowY_ = 0;
+    bool shown_ = false;
+    bool fullScreen_ = false;
+    std::string title_;
+    std::optional<MenuBar> menuBar_;
+    bool menuBarVisible_ = true;
+
+    std::array<bool, static_cast<std::size_t>(Key::Count)> keys_{};
+    std::array<bool, 3> buttons_{};
+    int pointerX_ = 0, pointerY_ = 0;
+};
+
+void HeadlessPlatform::Present(const FrameView& frame) {
+    if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 || frame.stride < frame.width * 3) return;
+    // The frame should be of the game size; of any other only the part that overlaps the game area is kept.
+    const int width = std::min(frame.width, width_);
+    const int height = std::min(frame.height, height_);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        const int sourceRow = frame.bottomUp ? frame.height - 1 - y : y;
+        const uint8_t* src = frame.pixels + static_cast<std::size_t>(sourceRow) * static_cast<std::size_t>(frame.stride);
+        std::copy(src, src + rowBytes, frame_.begin() + static_cast<std::ptrdiff_t>(y) * width_ * 3);
+    }
+}
+
+bool HeadlessPlatform::PollEvent(Event& event) {
+    if (!posted_.empty()) {
+        event = std::move(posted_.front());
+        posted_.pop_front();
+        FollowState(event);
+        return true;
+    }
+    while (nextScripted_ < script_.size()) {
+        const ScriptedEvent& next = script_[nextScripted_];
+        // An answer waits at the head of the script for the message box it belongs to.
+        if (next.kind == ScriptedEvent::Kind::Answer) return false;
+        if (clock_ - lastDelivery_ < next.delayMs) return false;
+        ++nextScripted_;
+        lastDelivery_ = clock_;
+        if (next.kind == ScriptedEvent::Kind::Shot) {
+            TakeScriptedShot(next);
+            continue;
+        }
+        event = next.event;
+        if (next.atPointer) {
+            event.x = pointerX_;
+            event.y = pointerY_;
+        }
+        FollowState(event);
+        return true;
+    }
+    return false;
+}
+
+void HeadlessPlatform::FollowState(const Event& event) {
+    switch (event.type) {
+        case Event::Type::MouseDown:
+        case Event::Type::MouseUp: {
+            const int b = static_cast<int>(event.button);
+            if (b >= 0 && b < 3) buttons_[b] = event.type == Event::Type::MouseDown;
+            pointerX_ = event.x;
+            pointerY_ = event.y;
+            break;
+        }
+        case Event::Type::MouseMove:
+            pointerX_ = event.x;
+            pointerY_ = event.y;
+            break;
+        case Event::Type::KeyDown:
+        case Event::Type::KeyUp: {
+            const int k = static_cast<int>(event.key);
+            if (k > 0 && k < static_cast<int>(Key::Count)) keys_[k] = event.type == Event::Type::KeyDown;
+            break;
+        }
+        default: break;
+    }
+}
+
+void HeadlessPlatform::TakeScriptedShot(const ScriptedEvent& shot) const {
+    if (SaveScreenshot(shot.path)) return;
+    std::fprintf(stderr, "%s:%d: cannot write the screenshot %s\n", options_.eventsFile.c_str(), shot.line,
+                 shot.path.c_str());
+}
+
+MessageBoxAnswer HeadlessPlatform::ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
+                                                  MessageBoxButtons buttons, MessageBoxIcon) {
+    const std::string line = "[" + SjisToUtf8(sjisCaption) + "] " + SjisToUtf8(sjisText) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    std::optional<MessageBoxAnswer> scripted;
+    if (nextScripted_ < script_.size() && script_[nextScripted_].kind == ScriptedEvent::Kind::Answer) {
+        // Taken whatever its time: the box is what the script author wrote the answer for.
+        scripted = script_[nextScripted_].answer;
+        ++nextScripted_;
+        lastDelivery_ = clock_;
+    }
+    return AnswerFor(buttons, scripted);
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateHeadlessPlatform(const HeadlessOptions& options, std::string& error) {
+    std::vector<ScriptedEvent> script;
+    if (!options.eventsFile.empty() && !headless::LoadEventsFile(options.eventsFile, script, error)) return nullptr;
+    return std::make_unique<HeadlessPlatform>(options, std::move(script));
+}
+
+}  // namespace vantrelle::platform

@@ -1,0 +1,195 @@
+// The one interface between the engine and the operating system: window, input, clock, boxes, menu bar, audio.
+//
+// Contract for every backend:
+// - All calls are made from the main thread, except the audio callback, which the backend runs on its own
+//   audio thread (or, headless, from Sleep/Yield on the main thread).
+// - No call throws. Failures the engine can live with are reported by return values.
+// - Text crossing this interface is Shift-JIS (CP932), as the engine keeps it; the backend converts it for
+//   the screen, the terminal and the file system itself.
+// - Coordinates of pointer events and queries are always game coordinates (0..gameWidth-1, 0..gameHeight-1
+//   for a pointer over the picture), whatever the window's real size, scaling or full-screen state.
+// - Times are milliseconds.
+//
+// The files, the temporary folder, the instance lock, shared libraries and text conversion are plain OS
+// services shared by both backends; they live beside this header (files.h, temp_folder.h, instance_lock.h,
+// shared_library.h, text_encoding.h, png_writer.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrelle::platform {
+
+// Keys the engine asks about or receives. Letters and digits are contiguous so that
+// Key(int(Key::A) + (c - 'a')) names a letter key.
+enum class Key : int {
+    Unknown = 0,
+    Return, Escape, Space, Tab, Backspace, Delete, Insert, Home, End,
+    Up, Down, Left, Right, PageUp, PageDown,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Control, Alt, Shift,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    Count
+};
+
+// The names used by the events file and the README ("Return", "F5", "a", "7", ...). Unknown for anything else.
+Key KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
+
+enum class MouseButton : int { Left = 0, Right = 1, Middle = 2 };
+
+// One input event, as the window procedure of the engine consumes it.
+struct Event {
+    enum class Type {
+        None,
+        MouseDown,     // button, x, y
+        MouseUp,       // button, x, y
+        MouseMove,     // x, y
+        Wheel,         // wheel: +120 per notch away from the player, -120 towards
+        KeyDown,       // key (repeats arrive as further KeyDown events)
+        KeyUp,         // key
+        Char,          // character: the typed character as a Unicode code point (13 for Return, 32 for space)
+        MenuCommand,   // command: the menu item's command number
+        CloseRequest,  // the window's close button (or the headless `quit` event)
+        FocusGained,
+        FocusLost,
+        DumpVariables, // headless `vars FILE` event: text holds the path to write the variables to
+        TextInput,     // headless `text STRING` event: text holds the Shift-JIS string for the next input box
+        User,          // posted by the engine itself with PostEvent: command holds the engine's own code
+    };
+    Type type = Type::None;
+    MouseButton button = MouseButton::Left;
+    int x = 0, y = 0;
+    int wheel = 0;
+    Key key = Key::Unknown;
+    uint32_t character = 0;
+    int command = 0;
+    std::string text;
+};
+
+enum class MessageBoxButtons { Ok, OkCancel, YesNo };
+enum class MessageBoxIcon { None, Information, Question, Warning, Error };
+enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
+
+// The menu bar as the engine describes it; the backend draws it and reports a chosen item as a
+// MenuCommand event. An item with children is a popup; an item with command 0 and no children and an
+// empty label is a separator.
+struct MenuItem {
+    std::string label;  // Shift-JIS
+    int command = 0;
+    bool checked = false;
+    bool enabled = true;
+    std::vector<MenuItem> children;
+};
+struct MenuBar {
+    std::vector<MenuItem> items;
+};
+
+// A borrowed view of a 24-bit picture: bytes blue, green, red per pixel; rows `stride` bytes apart;
+// bottom-up (the first row in memory is the bottom row of the picture) when bottomUp is set.
+struct FrameView {
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool bottomUp = true;
+};
+
+// The audio device: the backend pulls interleaved signed 16-bit stereo frames from the callback.
+// `frames` is the number of sample frames wanted; the callback fills out[0 .. frames*channels).
+struct AudioFormat {
+    int sampleRate = 44100;
+    int channels = 2;
+};
+using AudioCallback = std::function<void(std::span<int16_t> out)>;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- backend identity
+    virtual bool IsHeadless() const = 0;
+
+    // ---- main window
+    // Creates the window (hidden until ShowWindow) with a client area of the game size at (x, y) on the
+    // desktop. Returns false when no window can be made (no display); the engine then cannot run.
+    virtual bool CreateMainWindow(int gameWidth, int gameHeight, int x, int y) = 0;
+    // The picture size of the game; the window's client area follows it (plus the menu bar when shown).
+    virtual void SetGameSize(int width, int height) = 0;
+    virtual int GameWidth() const = 0;
+    virtual int GameHeight() const = 0;
+    virtual void MoveWindow(int x, int y) = 0;
+    virtual void ShowWindow(bool shown) = 0;
+    virtual void MinimizeWindow() = 0;
+    virtual void SetTitle(std::string_view sjisTitle) = 0;
+    // The window title as last set, Shift-JIS.
+    virtual std::string Title() const = 0;
+    // Shows the frame (game size). The backend keeps a copy: it repaints from it and takes screenshots of it.
+    virtual void Present(const FrameView& frame) = 0;
+    // Desktop full screen, the picture scaled to fit with its aspect kept and centred; no display-mode change.
+    virtual bool SetFullScreen(bool on) = 0;
+    virtual bool IsFullScreen() const = 0;
+    // Whether the game window is the foreground window (key-state queries are honoured only then).
+    virtual bool HasFocus() const = 0;
+
+    // ---- menu bar
+    // Replaces the menu bar; nullptr removes it (the window then has none, as with `deletemenu`).
+    virtual void SetMenuBar(const MenuBar* bar) = 0;
+    // Shows or hides the bar without forgetting it (full screen hides it until the pointer reaches the top).
+    virtual void SetMenuBarVisible(bool visible) = 0;
+
+    // ---- input
+    // Takes one waiting event, or returns false when none is waiting. Never blocks, never advances the clock.
+    virtual bool PollEvent(Event& event) = 0;
+    // Queues an event to be returned by a later PollEvent, after those already waiting.
+    virtual void PostEvent(Event event) = 0;
+    // Key and button state now, as GetAsyncKeyState would see it.
+    virtual bool IsKeyDown(Key key) const = 0;
+    virtual bool IsMouseButtonDown(MouseButton button) const = 0;
+    // Pointer position in game coordinates (may lie outside the picture).
+    virtual void PointerPosition(int& x, int& y) const = 0;
+    virtual void WarpPointer(int x, int y) = 0;
+
+    // ---- clock
+    // Milliseconds since an arbitrary start (headless: since 0). Reading it never advances it.
+    virtual uint32_t Ticks() const = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+    // Gives the processor away for a moment (headless: advances the clock by 1 ms).
+    virtual void Yield() = 0;
+    // Headless only: true once the virtual clock passed the --max-time limit. Always false with a window.
+    virtual bool TimeLimitReached() const = 0;
+
+    // ---- message boxes (text and caption are Shift-JIS). Modal; the engine's loop waits for the answer.
+    // Both backends also write "[CAPTION] TEXT" to stderr (UTF-8).
+    virtual MessageBoxAnswer ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
+                                            MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
+
+    // ---- screenshots: writes the last presented frame (black of the game size before any) as a PNG.
+    virtual bool SaveScreenshot(const std::string& path) const = 0;
+
+    // ---- audio device
+    virtual bool OpenAudio(const AudioFormat& format, AudioCallback callback) = 0;
+    virtual void CloseAudio() = 0;
+    // Keeps the callback from running while held (pair every Lock with an Unlock).
+    virtual void LockAudio() = 0;
+    virtual void UnlockAudio() = 0;
+};
+
+// Options of the headless backend, from the command line.
+struct HeadlessOptions {
+    std::string eventsFile;         // empty: no input
+    uint32_t maxTimeMs = 600000;    // the virtual clock limit
+};
+
+// The two backends. CreateHeadlessPlatform fails (nullptr, with `error` set) only for an unreadable or bad
+// events file; CreateSdlPlatform fails when SDL cannot start (no display), with `error` set.
+std::unique_ptr<Platform> CreateHeadlessPlatform(const HeadlessOptions& options, std::string& error);
+std::unique_ptr<Platform> CreateSdlPlatform(std::string& error);
+
+}  // namespace vantrelle::platform

@@ -1,0 +1,148 @@
+// The windowed backend: one SDL2 window with a renderer, SDL input, SDL audio, SDL message boxes.
+//
+// One instance at a time: it owns SDL itself (SDL_Init in Start, SDL_Quit when destroyed). Everything runs on
+// the main thread except the audio callback, which SDL calls on its audio thread.
+//
+// The picture: the engine's frames are kept (top-down BGR24) and copied into a streaming texture of the game
+// size, which the renderer draws letterboxed into the window (picture_placement.h). Exposed and resized
+// windows are repainted from the kept frame inside PollEvent.
+//
+// Menu bar: not drawn yet. SetMenuBar and SetMenuBarVisible only keep the model and the flag, and the
+// window's client area is the game size with no extra height for a bar.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/picture_placement.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace vantrelle::platform {
+
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform() = default;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+    ~SdlPlatform() override;
+
+    // Starts SDL's video and timer (required) and audio (optional: without it the engine runs silent).
+    // False with `error` set when there is no video (no display).
+    bool Start(std::string& error);
+
+    bool IsHeadless() const override { return false; }
+
+    bool CreateMainWindow(int gameWidth, int gameHeight, int x, int y) override;
+    void SetGameSize(int width, int height) override;
+    int GameWidth() const override { return gameWidth_; }
+    int GameHeight() const override { return gameHeight_; }
+    void MoveWindow(int x, int y) override;
+    void ShowWindow(bool shown) override;
+    void MinimizeWindow() override;
+    void SetTitle(std::string_view sjisTitle) override;
+    std::string Title() const override { return title_; }
+    void Present(const FrameView& frame) override;
+    bool SetFullScreen(bool on) override;
+    bool IsFullScreen() const override { return fullScreen_; }
+    bool HasFocus() const override;
+
+    void SetMenuBar(const MenuBar* bar) override;
+    void SetMenuBarVisible(bool visible) override { menuBarVisible_ = visible; }
+
+    bool PollEvent(Event& event) override;
+    void PostEvent(Event event) override;
+    bool IsKeyDown(Key key) const override;
+    bool IsMouseButtonDown(MouseButton button) const override;
+    void PointerPosition(int& x, int& y) const override;
+    void WarpPointer(int x, int y) override;
+
+    uint32_t Ticks() const override;
+    void Sleep(uint32_t ms) override;
+    void Yield() override;
+    bool TimeLimitReached() const override { return false; }
+
+    MessageBoxAnswer ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
+                                    MessageBoxButtons buttons, MessageBoxIcon icon) override;
+
+    bool SaveScreenshot(const std::string& path) const override;
+
+    bool OpenAudio(const AudioFormat& format, AudioCallback callback) override;
+    void CloseAudio() override;
+    void LockAudio() override;
+    void UnlockAudio() override;
+
+    // The SDL id of the main window (0 before CreateMainWindow), as SDL events carry it.
+    uint32_t WindowId() const;
+    // The menu bar as last set (nullopt when removed) and whether it is to be shown.
+    const std::optional<MenuBar>& CurrentMenuBar() const { return menuBar_; }
+    bool MenuBarVisible() const { return menuBarVisible_; }
+
+private:
+    // SDL_Quit once everything below it is gone: declared first, destroyed last.
+    struct Session {
+        bool started = false;
+        ~Session();
+    };
+    struct WindowDeleter { void operator()(SDL_Window* w) const; };
+    struct RendererDeleter { void operator()(SDL_Renderer* r) const; };
+    struct TextureDeleter { void operator()(SDL_Texture* t) const; };
+    struct CursorDeleter { void operator()(SDL_Cursor* c) const; };
+
+    // window and picture (sdl_window.cpp)
+    bool CreateRenderer();
+    bool RecreateTexture();
+    void ResetFrameToBlack();
+    PicturePlacement CurrentPlacement() const;
+    void Repaint();
+
+    // input (sdl_input.cpp)
+    // Maps one SDL event to the engine's events (none, one, or two: a key and its character) at the back
+    // of pending_; window housekeeping (repaint) happens here too.
+    void TranslateSdlEvent(const SDL_Event& sdlEvent);
+    void TranslateWindowEvent(const SDL_Event& sdlEvent);
+    void TranslateKeyDown(const SDL_Event& sdlEvent);
+    void TranslateText(const char* utf8);
+    // Moves every SDL event already waiting into pending_, so that a posted event comes after them.
+    void DrainSdlEvents();
+
+    // audio (sdl_audio.cpp)
+    static void AudioTrampoline(void* self, uint8_t* stream, int length);
+
+    Session session_;
+    bool audioAvailable_ = false;
+
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    std::unique_ptr<SDL_Cursor, CursorDeleter> cursor_;
+
+    int gameWidth_ = 640;
+    int gameHeight_ = 480;
+    std::vector<uint8_t> frame_;  // the last frame, top-down BGR24, gameWidth_ * 3 bytes per row
+    std::string title_;           // Shift-JIS, as last set
+
+    bool fullScreen_ = false;
+    // The window's place and size before full screen, restored when leaving it.
+    int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
+
+    std::optional<MenuBar> menuBar_;
+    bool menuBarVisible_ = true;
+
+    std::deque<Event> pending_;
+
+    uint32_t audioDevice_ = 0;  // SDL_AudioDeviceID, 0 when closed
+    AudioCallback audioCallback_;
+};
+
+}  // namespace vantrelle::platform

@@ -1,0 +1,223 @@
+// The main window: creation, size and place, title, full screen, and drawing the kept frame letterboxed.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/sdl/sdl_platform.h"
+#include "platform/text_encoding.h"
+
+namespace vantrelle::platform {
+namespace {
+
+// Game sizes the engine can ask for are a few hundred pixels; anything outside this is a caller's mistake
+// that must not reach SDL or the frame buffer's size arithmetic.
+constexpr int kMaxGameSide = 8192;
+
+bool ValidGameSize(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxGameSide && height <= kMaxGameSide;
+}
+
+}  // namespace
+
+uint32_t SdlPlatform::WindowId() const { return window_ ? SDL_GetWindowID(window_.get()) : 0; }
+
+bool SdlPlatform::CreateMainWindow(int gameWidth, int gameHeight, int x, int y) {
+    if (!ValidGameSize(gameWidth, gameHeight)) {
+        return false;
+    }
+    if (window_) {
+        SetGameSize(gameWidth, gameHeight);
+        MoveWindow(x, y);
+        return true;
+    }
+    gameWidth_ = gameWidth;
+    gameHeight_ = gameHeight;
+    ResetFrameToBlack();
+
+    window_.reset(SDL_CreateWindow(SjisToUtf8(title_).c_str(), x, y, gameWidth, gameHeight,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window_) {
+        return false;
+    }
+    if (!CreateRenderer() || !RecreateTexture()) {
+        texture_.reset();
+        renderer_.reset();
+        window_.reset();
+        return false;
+    }
+    cursor_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    if (cursor_) {
+        SDL_SetCursor(cursor_.get());
+    }
+    // Typed characters come as text events only while text input is on.
+    SDL_StartTextInput();
+    Repaint();
+    return true;
+}
+
+bool SdlPlatform::CreateRenderer() {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!renderer_) {
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    return renderer_ != nullptr;
+}
+
+bool SdlPlatform::RecreateTexture() {
+    texture_.reset();
+    if (!renderer_) {
+        return false;
+    }
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
+                                     gameWidth_, gameHeight_));
+    if (!texture_) {
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    SDL_UpdateTexture(texture_.get(), nullptr, frame_.data(), gameWidth_ * 3);
+    return true;
+}
+
+void SdlPlatform::ResetFrameToBlack() {
+    frame_.assign(static_cast<size_t>(gameWidth_) * static_cast<size_t>(gameHeight_) * 3, 0);
+}
+
+PicturePlacement SdlPlatform::CurrentPlacement() const {
+    PixelSize game{gameWidth_, gameHeight_};
+    if (!window_) {
+        return PicturePlacement::Compute(game, {}, {});
+    }
+    PixelSize window, drawable;
+    SDL_GetWindowSize(window_.get(), &window.width, &window.height);
+    // The renderer's output is the coordinate system of SDL_RenderCopy, so the picture is placed in it.
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &drawable.width, &drawable.height) != 0) {
+        SDL_GetWindowSizeInPixels(window_.get(), &drawable.width, &drawable.height);
+    }
+    return PicturePlacement::Compute(game, window, drawable);
+}
+
+void SdlPlatform::Repaint() {
+    if (!renderer_) {
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    if (texture_) {
+        PixelRect d = CurrentPlacement().Destination();
+        SDL_Rect target{d.x, d.y, d.width, d.height};
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+    }
+    SDL_RenderPresent(renderer_.get());
+}
+
+void SdlPlatform::SetGameSize(int width, int height) {
+    if (!ValidGameSize(width, height)) {
+        return;
+    }
+    if (width != gameWidth_ || height != gameHeight_) {
+        gameWidth_ = width;
+        gameHeight_ = height;
+        ResetFrameToBlack();
+        if (renderer_) {
+            RecreateTexture();
+        }
+    }
+    if (!window_) {
+        return;
+    }
+    if (fullScreen_) {
+        // Leaving full screen brings back a window that fits the new size.
+        windowedWidth_ = width;
+        windowedHeight_ = height;
+    } else {
+        SDL_SetWindowSize(window_.get(), width, height);
+    }
+    Repaint();
+}
+
+void SdlPlatform::Present(const FrameView& frame) {
+    if (!frame.pixels || frame.width != gameWidth_ || frame.height != gameHeight_ ||
+        frame.stride < frame.width * 3) {
+        return;  // not a frame of the current game size: nothing sensible to show
+    }
+    const size_t rowBytes = static_cast<size_t>(gameWidth_) * 3;
+    for (int row = 0; row < gameHeight_; ++row) {
+        int sourceRow = frame.bottomUp ? gameHeight_ - 1 - row : row;
+        std::memcpy(frame_.data() + static_cast<size_t>(row) * rowBytes,
+                    frame.pixels + static_cast<size_t>(sourceRow) * static_cast<size_t>(frame.stride), rowBytes);
+    }
+    if (texture_) {
+        SDL_UpdateTexture(texture_.get(), nullptr, frame_.data(), static_cast<int>(rowBytes));
+    }
+    Repaint();
+}
+
+void SdlPlatform::MoveWindow(int x, int y) {
+    if (!window_) {
+        return;
+    }
+    if (fullScreen_) {
+        windowedX_ = x;
+        windowedY_ = y;
+        return;
+    }
+    SDL_SetWindowPosition(window_.get(), x, y);
+}
+
+void SdlPlatform::ShowWindow(bool shown) {
+    if (!window_) {
+        return;
+    }
+    if (shown) {
+        SDL_ShowWindow(window_.get());
+        SDL_RaiseWindow(window_.get());
+        Repaint();
+    } else {
+        SDL_HideWindow(window_.get());
+    }
+}
+
+void SdlPlatform::MinimizeWindow() {
+    if (window_) {
+        SDL_MinimizeWindow(window_.get());
+    }
+}
+
+void SdlPlatform::SetTitle(std::string_view sjisTitle) {
+    title_.assign(sjisTitle);
+    if (window_) {
+        SDL_SetWindowTitle(window_.get(), SjisToUtf8(title_).c_str());
+    }
+}
+
+bool SdlPlatform::SetFullScreen(bool on) {
+    if (!window_) {
+        return false;
+    }
+    if (on == fullScreen_) {
+        return true;
+    }
+    if (on) {
+        SDL_GetWindowPosition(window_.get(), &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_.get(), &windowedWidth_, &windowedHeight_);
+        if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            return false;
+        }
+        fullScreen_ = true;
+    } else {
+        if (SDL_SetWindowFullscreen(window_.get(), 0) != 0) {
+            return false;
+        }
+        fullScreen_ = false;
+        SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_.get(), windowedX_, windowedY_);
+    }
+    Repaint();
+    return true;
+}
+
+bool SdlPlatform::HasFocus() const {
+    return window_ && SDL_GetKeyboardFocus() == window_.get();
+}
+
+}  // namespace vantrelle::platform

@@ -1,0 +1,10 @@
+// Music, sound effects and voices.
+#include "sound/sound_channels.h"
+
+namespace vantrelle {
+
+// Sound playback is not part of the engine yet: nothing plays, so there is nothing to stop.
+void StopAllSound(EngineState&) {}
+void StopAllSoundForExit(EngineState&) {}
+
+}  // namespace vantrelle

@@ -1,0 +1,51 @@
+// The text and input state the main loop reads: the text cursor, the display-line switches, the fonts,
+// the input flags set by the window, and the click and timer traps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantrelle {
+
+struct TextCursor {
+    int column = 0;
+    int line = 0;
+};
+
+struct TextState {
+    TextCursor cursor;
+    int lineCount = 16;          // lines of the text window
+    bool linepage = false;       // every display line ends with a page wait
+    bool linepage2 = false;      // page wait near the bottom of the window, click wait elsewhere
+    int clickstrLineMargin = 0;  // lines kept free at the bottom by `clickstr`
+    bool zenkakko = false;       // full-width lenticular brackets start bracketed tags
+    std::string defineFace;      // Shift-JIS face names; set at initialisation
+    std::string gameFace;
+    std::string currentFace;
+};
+
+// Flags the window's message handling sets and the waits read.
+struct InputState {
+    bool click = false;
+    bool rightClick = false;
+    bool skipMode = false;
+    bool autoMode = false;
+    bool autoModeAllowed = false;
+    int lastEventValue = 0;
+    int mouseY = 0;
+};
+
+// The click trap and the timer trap, armed by the trap commands and fired by the main loop.
+struct Traps {
+    enum State : int { kArmed = 0, kStopped = 1, kPending = 2 };
+    std::string clickLabel;  // empty: no click trap
+    bool clickOnRight = false;
+    bool clickOnSkip = false;
+    int clickState = kArmed;
+    bool timerMode = false;
+    std::string timerLabel;  // empty: no timer trap
+    uint32_t timerDeadline = 0;
+    int timerState = kArmed;
+};
+
+}  // namespace vantrelle

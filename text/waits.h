@@ -1,0 +1,20 @@
+// The wait primitives: every wait of the engine pumps the window's events itself and sleeps through here.
+#pragma once
+
+#include <cstdint>
+
+namespace vantrelle {
+
+struct EngineState;
+
+// Sleeps `ms` through the platform and ends the engine (status 3) once the headless clock limit passed.
+// Every sleep of the engine goes through here, never straight to the platform.
+void EngineSleep(EngineState& state, uint32_t ms);
+// Sleeps 2 ms, then takes at most one event and hands it to the window's handling. True when one was taken.
+bool PumpMessage(EngineState& state);
+// The same without the sleep.
+bool PumpMessageNoSleep(EngineState& state);
+// Waits `ms` milliseconds, pumping events all the while.
+void WaitPumping(EngineState& state, uint32_t ms);
+
+}  // namespace vantrelle
