@@ -1,7 +1,9 @@
 // Building the label table, the jump to a label, and the name logs.
 #include "core/label_table.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/engine_state.h"
 #include "core/error_report.h"
@@ -76,7 +78,9 @@ void BuildLabelTable(EngineState& state) {
         if (b == 0) break;
         if (b == '\t' || b == '\n' || b == ' ') { ++pos; continue; }
         if (b != '*') {
-            while (image.At(pos) != '\n' && image.At(pos) != 0) ++pos;
+            // The rest of the line cannot define a label; the image ends in a line feed before its NUL.
+            const void* lf = std::memchr(image.Data() + pos, '\n', size_t(image.length - pos));
+            pos = lf ? int32_t(static_cast<const char*>(lf) - image.Data()) : image.length;
             continue;
         }
         state.scriptPos = pos;

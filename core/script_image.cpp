@@ -57,19 +57,30 @@ void ReadScrambledFile(const std::string& folder, const char* name, uint8_t key,
 void IndexLineFeeds(ScriptImage& image) {
     image.lineFeeds.clear();
     const char* data = image.buffer.data();
-    for (int32_t i = 0; i < image.length; ++i)
-        if (data[i] == '\n') image.lineFeeds.push_back(i);
+    const char* end = data + image.length;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+        image.lineFeeds.push_back(int32_t(p - data));
 }
 
 }  // namespace
 
 void AppendTextModeBytes(std::vector<char>& out, std::string_view raw) {
+    // A 0x1A byte ends the file; CR LF pairs become LF. Copied in runs between carriage returns.
+    if (size_t eof = raw.find('\x1A'); eof != std::string_view::npos) raw = raw.substr(0, eof);
     out.reserve(out.size() + raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        char c = raw[i];
-        if (c == '\x1A') break;
-        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        out.push_back(c);
+    while (!raw.empty()) {
+        size_t cr = raw.find('\r');
+        if (cr == std::string_view::npos) {
+            out.insert(out.end(), raw.begin(), raw.end());
+            break;
+        }
+        out.insert(out.end(), raw.begin(), raw.begin() + ptrdiff_t(cr));
+        if (cr + 1 < raw.size() && raw[cr + 1] == '\n') {
+            raw.remove_prefix(cr + 1);  // the LF is copied with the next run
+        } else {
+            out.push_back('\r');
+            raw.remove_prefix(cr + 1);
+        }
     }
 }
 

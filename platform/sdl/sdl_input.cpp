@@ -95,7 +95,7 @@ ScancodePair ScancodesOf(Key key) {
     }
 }
 
-// The character the window system of the original platform delivers for keys that produce no text in SDL.
+// Keys that SDL gives no text for but that the engine reads as characters too, as Windows sends them.
 uint32_t ControlCharacterOf(SDL_Keycode sym) {
     switch (sym) {
     case SDLK_RETURN:
@@ -124,13 +124,20 @@ uint32_t NextCodePoint(std::string_view& text) {
     size_t length = 0;
     uint32_t value = 0, minimum = 0;
     if (lead < 0x80) {
-        length = 1, value = lead;
+        length = 1;
+        value = lead;
     } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
+        length = 2;
+        value = lead & 0x1F;
+        minimum = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
+        length = 3;
+        value = lead & 0x0F;
+        minimum = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
+        length = 4;
+        value = lead & 0x07;
+        minimum = 0x10000;
     }
     bool good = length != 0 && length <= text.size();
     for (size_t i = 1; good && i < length; ++i) {

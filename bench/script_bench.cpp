@@ -1,0 +1,99 @@
+// Benchmarks of the script image: loading a large game, building its labels, jumping, and the main loop.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/engine_exit.h"
+#include "core/engine_state.h"
+#include "core/label_table.h"
+#include "core/main_loop.h"
+#include "core/script_image.h"
+
+namespace vantrelle {
+namespace {
+
+// A game of 100 files, about 10 MB in all, with 10 000 labels spread over them.
+class LargeGame {
+public:
+    LargeGame() {
+        folder_ = std::filesystem::temp_directory_path() / ("vantrelle-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        const std::string filler = "mov %0,1:; a statement and a comment of some length to fill the file\n";
+        int label = 0;
+        for (int f = 0; f < 100; ++f) {
+            std::string text;
+            if (f == 0) text += "*define\ngame\n*start\n";
+            while (text.size() < 100 * 1024) {
+                if (label < kMaxLabels - 2 && text.size() % 1000 < 80) text += "*label" + std::to_string(label++) + "\n";
+                text += filler;
+            }
+            std::ofstream(folder_ / (std::to_string(f) + ".txt"), std::ios::binary) << text;
+        }
+    }
+    ~LargeGame() { std::filesystem::remove_all(folder_); }
+    std::string Path() const { return folder_.string(); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+LargeGame& Game() {
+    static LargeGame game;
+    return game;
+}
+
+void BM_LoadScriptAndBuildLabels(benchmark::State& bench) {
+    auto state = std::make_unique<EngineState>();
+    for (auto _ : bench) {
+        state->script = ReadScriptImage(Game().Path());
+        BuildLabelTable(*state);
+        benchmark::DoNotOptimize(state->labels.Count());
+    }
+    bench.counters["bytes"] = double(state->script.length);
+    bench.counters["labels"] = double(state->labels.Count());
+}
+BENCHMARK(BM_LoadScriptAndBuildLabels)->Unit(benchmark::kMillisecond);
+
+void BM_JumpToLastLabel(benchmark::State& bench) {
+    auto state = std::make_unique<EngineState>();
+    std::string script;
+    for (int i = 0; i < kMaxLabels; ++i) script += "*label" + std::to_string(i) + "\n";
+    state->script.buffer.assign(script.begin(), script.end());
+    state->script.buffer.push_back('\0');
+    state->script.length = int32_t(script.size());
+    BuildLabelTable(*state);
+    const std::string last = "label" + std::to_string(kMaxLabels - 1);
+    for (auto _ : bench) {
+        JumpToLabel(*state, last);
+        benchmark::DoNotOptimize(state->scriptPos);
+    }
+}
+BENCHMARK(BM_JumpToLastLabel);
+
+// The main loop over 1 000 000 statements: 500 000 ':' separators and 500 000 comment lines (each with its
+// line feed), ended by `definereset`. Reported per statement.
+void BM_MainLoopSeparatorsAndComments(benchmark::State& bench) {
+    auto state = std::make_unique<EngineState>();
+    std::string script = "*define\n";
+    for (int i = 0; i < 500000; ++i) script += ":; c\n";
+    script += "definereset\n";
+    state->script.buffer.assign(script.begin(), script.end());
+    state->script.buffer.push_back('\0');
+    state->script.length = int32_t(script.size());
+    RegisterAllCommands(*state);
+    BuildLabelTable(*state);
+    for (auto _ : bench) {
+        state->life.restartRequested = false;
+        RunMainLoop(*state, true);
+    }
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * 1000000);
+}
+BENCHMARK(BM_MainLoopSeparatorsAndComments)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantrelle
+
+BENCHMARK_MAIN();
