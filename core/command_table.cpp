@@ -18,10 +18,6 @@ const CommandEntry* CommandTable::Find(std::string_view name) const {
     return it == entries_.end() ? nullptr : &it->second;
 }
 
-void RegisterAllCommands(EngineState& state) {
-    RegisterLifecycleCommands(state.commands);
-}
-
 namespace {
 
 void TraceCommand(const EngineState& state, std::string_view name) {
@@ -42,6 +38,7 @@ void DispatchCommand(EngineState& state, std::string_view name, bool defineMode)
     }
     if (state.options.trace) TraceCommand(state, name);
     if (!name.empty() && name.front() == '_') name.remove_prefix(1);
+    state.currentCommand = name;
     const CommandEntry* entry = state.commands.Find(name);
     if (entry && Accepts(entry->block, defineMode)) {
         entry->handler(state);

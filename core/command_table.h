@@ -38,7 +38,14 @@ void RegisterAllCommands(EngineState& state);
 // Runs the command statement `name` (lower-cased, without a leading '_' removed yet) in the current block.
 void DispatchCommand(EngineState& state, std::string_view name, bool defineMode);
 
-// Registration hooks of the subsystems, each defined in the file that holds those commands.
-void RegisterLifecycleCommands(CommandTable& table);
+// Registration hooks, each defined in the file that holds those commands. RegisterAllCommands calls them
+// in this order; the command index comes last and fills every name not registered by then.
+void RegisterLifecycleCommands(CommandTable& table);    // core/lifecycle_commands.cpp
+void RegisterVariableCommands(CommandTable& table);     // core/variable_commands.cpp
+void RegisterConditionCommands(CommandTable& table);    // core/condition_commands.cpp
+void RegisterControlFlowCommands(CommandTable& table);  // core/control_flow.cpp
+void RegisterDataCommands(CommandTable& table);         // core/data_commands.cpp
+void RegisterSystemCommands(CommandTable& table);       // core/system_commands.cpp
+void RegisterCommandIndex(CommandTable& table);         // core/command_index.cpp
 
 }  // namespace vantrelle

@@ -34,6 +34,7 @@ struct ScreenSize {
 
 // The life cycle of the game: define block, game block, restart, termination.
 struct LifeCycle {
+    bool inDefineBlock = false;         // the main loop runs the define block
     bool gameStarted = false;           // set by `game`: the define-mode loop returns
     bool restartRequested = false;      // set by `definereset`
     bool restarting = false;            // the initialisation runs again after `definereset`
@@ -76,10 +77,12 @@ struct EngineState {
     bool debugWindowOpen = false;
 
     CommandTable commands;
+    std::string_view currentCommand;  // the name being dispatched (valid while its handler runs)
     CallStack callStack;
     ScriptHooks hooks;
     Variables vars;
     AliasTables aliases;
+    int expressionNesting = 0;  // expressions being read inside one another (array indices)
 
     ScreenSurfaces surfaces;
     TextState text;

@@ -167,6 +167,7 @@ std::string_view AssembleDisplayLine(EngineState& state, char (&out)[kDisplayLin
 }
 
 void RunMainLoop(EngineState& state, bool defineMode) {
+    state.life.inDefineBlock = defineMode;
     if (defineMode) {
         JumpToLabel(state, "define");
         state.traps.clickLabel.clear();

@@ -43,7 +43,7 @@ void RunDefinePhase(EngineState& state) {
     LoadEnvironment(state);
     ResetLocalVariables(state);
     LoadGlobalVariables(state);
-    state.aliases = AliasTables{};
+    ClearVariableDefinitions(state);
     state.life.restartRequested = false;
     BuildLabelTable(state);
     RunMainLoop(state, true);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/label_table.h"
 
@@ -15,9 +16,47 @@ struct EngineState;
 
 inline constexpr int kVariableCount = 4096;
 
+inline constexpr int kMaxArrays = 4096;
+inline constexpr int kMaxArrayDimensions = 20;
+inline constexpr int kMaxAliases = 10000;
+
+// The `intlimit` bounds: a variable is bounded while its upper bound is not -1. `bounded` lists exactly the
+// bounded indices, so applying the bounds visits those alone.
+struct IntLimits {
+    std::array<int32_t, kVariableCount> lower;
+    std::array<int32_t, kVariableCount> upper;
+    std::vector<int16_t> bounded;
+    IntLimits() { Clear(); }
+    void Clear() {
+        lower.fill(-1);
+        upper.fill(-1);
+        bounded.clear();
+    }
+};
+
+// One declared array `?n[m1][m2]...`: elements in row-major order, all 0 after declaration.
+struct ArrayVar {
+    int32_t number = 0;
+    int dimensions = 0;
+    std::array<int32_t, kMaxArrayDimensions> maxIndex{};
+    std::vector<int32_t> elements;
+};
+
+struct ArrayTable {
+    std::vector<ArrayVar> arrays;                   // in declaration order
+    std::unordered_map<int32_t, int> byNumber;      // array number -> index in `arrays`
+    void Clear() {
+        arrays.clear();
+        byNumber.clear();
+    }
+};
+
 struct Variables {
     std::array<int32_t, kVariableCount> num{};
     std::array<std::string, kVariableCount> str;
+    IntLimits limits;
+    ArrayTable arrays;
+    bool globalOn = false;  // `globalon`: the global variables are written back at exit
 };
 
 // Names that stand for values (`numalias`, `stralias`): lower-case tokens, looked up without allocating.
@@ -32,6 +71,23 @@ std::string& StrVar(EngineState& state, int64_t index);
 
 // Reads an array element ?n[i]... at scriptPos and returns its value.
 int32_t ReadArrayElement(EngineState& state);
+// Reads an array element reference ?n[i]... at scriptPos (with every check) for a store.
+int32_t& ReadArrayElementRef(EngineState& state);
+
+// Reads ?n[...] with one index fewer than the array's dimensions (movl) and returns the row's first element;
+// the row's `rowLength` elements follow it contiguously.
+int32_t& ReadArrayRowRef(EngineState& state, int32_t& rowLength);
+// Reads `?n[m1]...` and declares array n (`dim`).
+void DeclareArray(EngineState& state);
+// Sets the bounds of numeric variable `index` (`intlimit`); an upper bound of -1 removes them.
+void SetIntLimit(EngineState& state, int32_t index, int32_t lower, int32_t upper);
+
+// Applies the `intlimit` bounds to every bounded numeric variable. Commands that assign numeric variables
+// call it after the store. Visits only the bounded variables.
+void ApplyIntLimits(EngineState& state);
+
+// Forgets the define block's declarations: aliases, arrays, bounds, `globalon` (every initialisation).
+void ClearVariableDefinitions(EngineState& state);
 
 // Sets every local variable (indices below the global border) to 0 and the empty string.
 void ResetLocalVariables(EngineState& state);

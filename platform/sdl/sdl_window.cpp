@@ -142,7 +142,7 @@ void SdlPlatform::Present(const FrameView& frame) {
     }
     const size_t rowBytes = static_cast<size_t>(gameWidth_) * 3;
     for (int row = 0; row < gameHeight_; ++row) {
-        int sourceRow = row;
+        int sourceRow = frame.bottomUp ? gameHeight_ - 1 - row : row;
         std::memcpy(frame_.data() + static_cast<size_t>(row) * rowBytes,
                     frame.pixels + static_cast<size_t>(sourceRow) * static_cast<size_t>(frame.stride), rowBytes);
     }

@@ -166,7 +166,9 @@ TEST(ReadToken, StopsAtNonIdentifierBytesAndLowerCases) {
         TokenBuffer token;
         const uint8_t next = ReadToken(engine.state(), token);
         EXPECT_STREQ(token, c.token) << c.script;
-        if (c.next != '\0') EXPECT_EQ(next, uint8_t(c.next)) << c.script;
+        if (c.next != '\0') {
+            EXPECT_EQ(next, uint8_t(c.next)) << c.script;
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // The SDL backend's audio device (through SDL's silent dummy driver) and message boxes that cannot be shown.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The SDL window under a real X display: the picture on screen and in screenshots, window sizes, full
 // screen, the title, and SDL events arriving as engine events in game coordinates.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -464,6 +464,8 @@ TEST_F(SdlWindowTest, PostedEventComesAfterTheEventsAlreadyWaiting) {
 }
 
 TEST_F(SdlWindowTest, WarpedPointerReadsBackInGameCoordinates) {
+    // Away from where the other tests put their windows, which must never see this pointer.
+    platform_->MoveWindow(700, 600);
     ResizeWindow(200, 96);
     platform_->WarpPointer(10, 20);
     int x = -100, y = -100;

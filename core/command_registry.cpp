@@ -1,0 +1,18 @@
+// Fills the command table with every subsystem's commands.
+#include "core/command_table.h"
+#include "core/engine_state.h"
+
+namespace vantrelle {
+
+void RegisterAllCommands(EngineState& state) {
+    CommandTable& table = state.commands;
+    RegisterLifecycleCommands(table);
+    RegisterVariableCommands(table);
+    RegisterConditionCommands(table);
+    RegisterControlFlowCommands(table);
+    RegisterDataCommands(table);
+    RegisterSystemCommands(table);
+    RegisterCommandIndex(table);
+}
+
+}  // namespace vantrelle

@@ -1,0 +1,278 @@
+// Integer expressions and the conditions of if / notif.
+//
+// An expression is read token by token from the image and converted to postfix order with one pending
+// additive and one pending multiplicative operator per parenthesis level. Each postfix item is applied to a
+// value stack the moment it is emitted, which gives the same results as building the postfix list first.
+// Errors keep the order the three stages would give them: reading errors at once, then an unbalanced
+// parenthesis count, then a stray ')', then errors of the evaluation.
+#include "core/expression.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/engine_state.h"
+#include "core/error_report.h"
+#include "core/script_reader.h"
+#include "core/sjis.h"
+
+namespace vantrelle {
+
+namespace {
+
+// Nesting beyond these limits is no real script; refusing it keeps a hostile line from exhausting memory.
+constexpr int kMaxParenDepth = 100;
+constexpr int kMaxValueDepth = 100;
+constexpr int kMaxExpressionNesting = 100;
+
+enum class Op : uint8_t { None, Add, Sub, Mul, Div, Mod };
+
+enum class EvalError : uint8_t { None, Malformed, DivideByZero, RemainderByZero };
+
+struct Level {
+    Op pendingAdd = Op::None;
+    Op pendingMul = Op::None;
+    bool negate = false;  // the group was written -( ... )
+};
+
+class Evaluator {
+public:
+    explicit Evaluator(EngineState& state) : state_(state) {}
+
+    int32_t Run();
+
+private:
+    [[noreturn]] void Malformed() { ReportError(state_, "エラー", "式が間違っています"); }
+    uint8_t Peek() const { return state_.script.At(state_.scriptPos); }
+    bool AtRemainderOperator() const;
+
+    void Emit(int32_t value);
+    void EmitOp(Op op);
+    void Operand(int32_t value) {
+        Emit(value);
+        Level& level = levels_[depth_];
+        if (level.pendingMul != Op::None) {
+            EmitOp(level.pendingMul);
+            level.pendingMul = Op::None;
+        }
+    }
+    void CloseLevel();
+
+    EngineState& state_;
+    Level levels_[kMaxParenDepth + 1];
+    int depth_ = 0;
+    int32_t values_[kMaxValueDepth];
+    int count_ = 0;
+    EvalError error_ = EvalError::None;
+    bool strayClose_ = false;
+};
+
+bool Evaluator::AtRemainderOperator() const {
+    const char* p = state_.script.Data() + state_.scriptPos;
+    return AsciiLower(uint8_t(p[0])) == 'm' && AsciiLower(uint8_t(p[1])) == 'o' && AsciiLower(uint8_t(p[2])) == 'd' &&
+           (p[3] == ' ' || p[3] == '\t' || p[3] == '\n');
+}
+
+void Evaluator::Emit(int32_t value) {
+    if (error_ != EvalError::None || strayClose_) return;
+    if (count_ >= kMaxValueDepth) ReportError(state_, "エラー", "式が複雑すぎます。");
+    values_[count_++] = value;
+}
+
+void Evaluator::EmitOp(Op op) {
+    if (error_ != EvalError::None || strayClose_) return;
+    if (count_ < 2) {
+        error_ = EvalError::Malformed;
+        return;
+    }
+    const uint32_t right = uint32_t(values_[--count_]);
+    const uint32_t left = uint32_t(values_[count_ - 1]);
+    int32_t result = 0;
+    switch (op) {
+    case Op::Add: result = int32_t(left + right); break;
+    case Op::Sub: result = int32_t(left - right); break;
+    case Op::Mul: result = int32_t(left * right); break;
+    case Op::Div:
+    case Op::Mod:
+        if (right == 0) {
+            error_ = op == Op::Div ? EvalError::DivideByZero : EvalError::RemainderByZero;
+            return;
+        }
+        // INT_MIN / -1 overflows in hardware; scripts get the wrapped value instead.
+        if (int32_t(right) == -1) result = op == Op::Div ? int32_t(0u - left) : 0;
+        else result = op == Op::Div ? int32_t(left) / int32_t(right) : int32_t(left) % int32_t(right);
+        break;
+    case Op::None: break;
+    }
+    values_[count_ - 1] = result;
+}
+
+void Evaluator::CloseLevel() {
+    Level& level = levels_[depth_];
+    if (level.pendingAdd != Op::None) EmitOp(level.pendingAdd);
+    const bool negate = level.negate;
+    --depth_;
+    if (negate && error_ == EvalError::None && !strayClose_ && count_ > 0)
+        values_[count_ - 1] = int32_t(0u - uint32_t(values_[count_ - 1]));
+    // The group now stands for one number of the enclosing level.
+    Level& outer = levels_[depth_];
+    if (outer.pendingMul != Op::None) {
+        EmitOp(outer.pendingMul);
+        outer.pendingMul = Op::None;
+    }
+}
+
+int32_t Evaluator::Run() {
+    levels_[0] = Level{};
+    int parens = 0;       // opened minus closed, over the whole expression
+    int strayDepth = 0;   // parentheses opened after a stray ')' (they close nothing of ours)
+    bool expectOperand = true;
+    bool negateNext = false;
+    while (true) {
+        SkipBlanks(state_);
+        const uint8_t b = Peek();
+        if (b == '(') {
+            ++state_.scriptPos;
+            ++parens;
+            if (strayClose_) { ++strayDepth; expectOperand = true; continue; }
+            if (depth_ >= kMaxParenDepth) ReportError(state_, "エラー", "式が複雑すぎます。");
+            levels_[++depth_] = Level{Op::None, Op::None, expectOperand && negateNext};
+            negateNext = false;
+            expectOperand = true;
+            continue;
+        }
+        if (b == ')') {
+            ++state_.scriptPos;
+            --parens;
+            if (strayClose_ && strayDepth > 0) --strayDepth;
+            else if (depth_ == 0) strayClose_ = true;
+            else CloseLevel();
+            expectOperand = false;
+            continue;
+        }
+        if (expectOperand) {
+            if (b == '*' || b == '+' || b == '/' || AtRemainderOperator()) Malformed();
+            if (b == '-') {
+                ++state_.scriptPos;
+                negateNext = !negateNext;
+                continue;
+            }
+            int32_t value = ReadNumber(state_);
+            if (negateNext) value = int32_t(0u - uint32_t(value));
+            negateNext = false;
+            Operand(value);
+            expectOperand = false;
+            continue;
+        }
+        Op op = Op::None;
+        if (b == '+') op = Op::Add;
+        else if (b == '-') op = Op::Sub;
+        else if (b == '*') op = Op::Mul;
+        else if (b == '/') op = Op::Div;
+        else if (AtRemainderOperator()) op = Op::Mod;
+        if (op == Op::None) break;
+        state_.scriptPos += op == Op::Mod ? 4 : 1;
+        expectOperand = true;
+        if (strayClose_) continue;
+        Level& level = levels_[depth_];
+        if (op == Op::Add || op == Op::Sub) {
+            if (level.pendingAdd != Op::None) EmitOp(level.pendingAdd);
+            level.pendingAdd = op;
+            level.pendingMul = Op::None;
+        } else {
+            level.pendingMul = op;
+        }
+    }
+    if (parens != 0) ReportError(state_, "エラー", "式のカッコの対応が間違っています");
+    if (strayClose_) Malformed();
+    if (levels_[0].pendingAdd != Op::None) EmitOp(levels_[0].pendingAdd);
+    if (error_ == EvalError::DivideByZero) ReportError(state_, "０除算エラー", "０で除算しました。");
+    if (error_ == EvalError::RemainderByZero) ReportError(state_, "０除算エラー", "０で剰余演算しました。");
+    if (error_ != EvalError::None || count_ != 1) Malformed();
+    return values_[0];
+}
+
+// Counts the expressions being read inside one another (array indices hold expressions).
+struct NestingGuard {
+    EngineState& state;
+    explicit NestingGuard(EngineState& s) : state(s) {
+        if (state.expressionNesting >= kMaxExpressionNesting) ReportError(state, "エラー", "式が複雑すぎます。");
+        ++state.expressionNesting;
+    }
+    ~NestingGuard() { --state.expressionNesting; }
+};
+
+enum class Comparison { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+
+Comparison ReadComparison(EngineState& state) {
+    SkipBlanks(state);
+    const char* p = state.script.Data() + state.scriptPos;
+    auto take = [&](int n, Comparison c) {
+        state.scriptPos += n;
+        return c;
+    };
+    if (p[0] == '=' && p[1] == '=') return take(2, Comparison::Equal);
+    if (p[0] == '=') return take(1, Comparison::Equal);
+    if (p[0] == '!' && p[1] == '=') return take(2, Comparison::NotEqual);
+    if (p[0] == '<' && p[1] == '>') return take(2, Comparison::NotEqual);
+    if (p[0] == '<' && p[1] == '=') return take(2, Comparison::LessEqual);
+    if (p[0] == '<') return take(1, Comparison::Less);
+    if (p[0] == '>' && p[1] == '=') return take(2, Comparison::GreaterEqual);
+    if (p[0] == '>') return take(1, Comparison::Greater);
+    ReportError(state, "エラー", "if条件式が間違っています。");
+}
+
+bool Holds(Comparison c, int order) {
+    switch (c) {
+    case Comparison::Equal: return order == 0;
+    case Comparison::NotEqual: return order != 0;
+    case Comparison::Less: return order < 0;
+    case Comparison::LessEqual: return order <= 0;
+    case Comparison::Greater: return order > 0;
+    case Comparison::GreaterEqual: return order >= 0;
+    }
+    return false;
+}
+
+// Byte-wise unsigned, a prefix before the longer string.
+int CompareBytes(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c < 0 ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t ReadExpression(EngineState& state) {
+    NestingGuard guard(state);
+    Evaluator evaluator(state);
+    return evaluator.Run();
+}
+
+bool ReadCondition(EngineState& state, bool defineMode) {
+    const uint8_t b = SkipBlanks(state);
+    if (b == 'f' || b == 'l') {
+        TokenBuffer keyword;
+        ReadToken(state, keyword);
+        const bool file = b == 'f';
+        if (std::strcmp(keyword, file ? "fchk" : "lchk") != 0) ReportError(state, "エラー", "if条件式が間違っています。");
+        if (defineMode)
+            ReportError(state, "エラー", file ? "fchk条件式は、定義ブロックでは使えません。" : "lchk条件式は、定義ブロックでは使えません。");
+        if (file) return state.fileLog.Contains(ReadString(state));
+        TokenBuffer label;
+        ReadLabel(state, label);
+        return LabelPassed(state, label);
+    }
+    if (b == '"' || b == '$') {
+        // Reading the right side assigns nothing, so the view of the left text stays valid.
+        const std::string_view left = ReadString(state);
+        const Comparison c = ReadComparison(state);
+        return Holds(c, CompareBytes(left, ReadString(state)));
+    }
+    const int32_t left = ReadExpression(state);
+    const Comparison c = ReadComparison(state);
+    const int32_t right = ReadExpression(state);
+    return Holds(c, left < right ? -1 : left > right ? 1 : 0);
+}
+
+}  // namespace vantrelle
