@@ -3,9 +3,11 @@
 
 #include <cstdio>
 
+#include "core/control_flow.h"
 #include "core/engine_state.h"
 #include "core/error_report.h"
 #include "core/startup.h"
+#include "sound/voice_shortcuts.h"
 
 namespace vantrelle {
 
@@ -29,6 +31,11 @@ bool Accepts(CommandBlock block, bool defineMode) {
     return (uint8_t(block) & uint8_t(defineMode ? CommandBlock::Define : CommandBlock::Game)) != 0;
 }
 
+// In the game block an unknown name that begins with "dv", "v" or "mv" plays the voice the rest names.
+bool IsVoiceShortcut(std::string_view name) {
+    return name.starts_with('v') || name.starts_with("dv") || name.starts_with("mv");
+}
+
 }  // namespace
 
 void DispatchCommand(EngineState& state, std::string_view name, bool defineMode) {
@@ -37,11 +44,22 @@ void DispatchCommand(EngineState& state, std::string_view name, bool defineMode)
         return;
     }
     if (state.options.trace) TraceCommand(state, name);
-    if (!name.empty() && name.front() == '_') name.remove_prefix(1);
+    // "_name" always runs the built-in command, even when a user command of that name exists.
+    const bool builtInOnly = !name.empty() && name.front() == '_';
+    if (builtInOnly) name.remove_prefix(1);
     state.currentCommand = name;
+    if (!builtInOnly && state.userCommands.Contains(name)) {
+        // The return position is the command's arguments, which the routine reads with getparam.
+        CallSubroutine(state, state.scriptPos, name, "defsub文のせいでスタックが溢れました。");
+        return;
+    }
     const CommandEntry* entry = state.commands.Find(name);
     if (entry && Accepts(entry->block, defineMode)) {
         entry->handler(state);
+        return;
+    }
+    if (!defineMode && IsVoiceShortcut(name)) {
+        PlayVoiceShortcut(state, name);
         return;
     }
     ReportError(state, "構文エラー", FormatMessage("不正な命令\"%s\"です。", name));

@@ -9,12 +9,14 @@
 #include "core/call_stack.h"
 #include "core/command_table.h"
 #include "core/label_table.h"
+#include "core/random.h"
 #include "core/script_image.h"
 #include "core/variables.h"
 #include "graphics/screen_surfaces.h"
 #include "platform/instance_lock.h"
 #include "platform/platform.h"
 #include "platform/temp_folder.h"
+#include "plugin/plugin_results.h"
 #include "text/text_state.h"
 
 namespace vantrelle {
@@ -59,6 +61,7 @@ struct EngineState {
     platform::TempFolder tempFolder;
     platform::InstanceLock instanceLock;
     uint32_t randomSeed = 0;
+    RandomGenerator random;                  // seeded from randomSeed (rnd, rnd2)
 
     // script image, position, labels
     ScriptImage script;
@@ -74,9 +77,10 @@ struct EngineState {
     LastError lastError;
     bool errorSave = false;      // `errorsave`: slot 999 is saved before an error box
     bool noLoadError = false;    // `noloaderror`
-    bool debugWindowOpen = false;
+    bool debugWindowOpen = false;  // the debug window is open (--trace opens it on stderr until it exists)
 
     CommandTable commands;
+    UserCommands userCommands;        // `defsub` names; emptied at every initialisation
     std::string_view currentCommand;  // the name being dispatched (valid while its handler runs)
     CallStack callStack;
     ScriptHooks hooks;
@@ -91,6 +95,7 @@ struct EngineState {
     bool saveSnapshotsOn = true;
     bool readSkipMode = true;
     std::vector<uint8_t> readTextRecord;  // one bit per script byte; empty until text output creates it
+    PluginResults pluginResults;          // what the last plug-in call left for getret
 };
 
 }  // namespace vantrelle

@@ -28,22 +28,23 @@ enum class Op : uint8_t { None, Add, Sub, Mul, Div, Mod };
 
 enum class EvalError : uint8_t { None, Malformed, DivideByZero, RemainderByZero };
 
+// One parenthesis level. Deliberately without member initialisers: each level is set when it is opened,
+// so an evaluation does not clear the whole array first.
 struct Level {
-    Op pendingAdd = Op::None;
-    Op pendingMul = Op::None;
-    bool negate = false;  // the group was written -( ... )
+    Op pendingAdd;
+    Op pendingMul;
+    bool negate;  // the group was written -( ... )
 };
 
 class Evaluator {
 public:
-    explicit Evaluator(EngineState& state) : state_(state) {}
+    explicit Evaluator(EngineState& state) : state_(state), data_(state.script.Data()) {}
 
     int32_t Run();
 
 private:
     [[noreturn]] void Malformed() { ReportError(state_, "エラー", "式が間違っています"); }
-    uint8_t Peek() const { return state_.script.At(state_.scriptPos); }
-    bool AtRemainderOperator() const;
+    bool AtRemainderOperator(int32_t pos) const;
 
     void Emit(int32_t value);
     void EmitOp(Op op);
@@ -56,8 +57,10 @@ private:
         }
     }
     void CloseLevel();
+    int32_t ReadOperand(int32_t& pos);
 
     EngineState& state_;
+    const char* data_;
     Level levels_[kMaxParenDepth + 1];
     int depth_ = 0;
     int32_t values_[kMaxValueDepth];
@@ -66,8 +69,8 @@ private:
     bool strayClose_ = false;
 };
 
-bool Evaluator::AtRemainderOperator() const {
-    const char* p = state_.script.Data() + state_.scriptPos;
+bool Evaluator::AtRemainderOperator(int32_t pos) const {
+    const char* p = data_ + pos;
     return AsciiLower(uint8_t(p[0])) == 'm' && AsciiLower(uint8_t(p[1])) == 'o' && AsciiLower(uint8_t(p[2])) == 'd' &&
            (p[3] == ' ' || p[3] == '\t' || p[3] == '\n');
 }
@@ -121,27 +124,56 @@ void Evaluator::CloseLevel() {
     }
 }
 
+// A decimal literal of at most 18 digits read in place; anything else (variables, arrays, aliases, a
+// literal too long) goes through the number reader, which also reports what is wrong.
+int32_t Evaluator::ReadOperand(int32_t& pos) {
+    const char* p = data_ + pos;
+    if (IsAsciiDigit(uint8_t(*p))) {
+        uint32_t value = 0;
+        int digits = 0;
+        while (IsAsciiDigit(uint8_t(*p)) && digits <= 18) {
+            value = value * 10u + uint32_t(*p++ - '0');
+            ++digits;
+        }
+        if (digits <= 18) {
+            while (*p == ' ' || *p == '\t') ++p;
+            pos = int32_t(p - data_);
+            return int32_t(value);
+        }
+    }
+    state_.scriptPos = pos;
+    const int32_t value = ReadNumber(state_);
+    pos = state_.scriptPos;
+    return value;
+}
+
 int32_t Evaluator::Run() {
-    levels_[0] = Level{};
+    levels_[0] = Level{Op::None, Op::None, false};
     int parens = 0;       // opened minus closed, over the whole expression
     int strayDepth = 0;   // parentheses opened after a stray ')' (they close nothing of ours)
     bool expectOperand = true;
     bool negateNext = false;
+    // The position is kept in a register here and written back before anything else reads it.
+    int32_t pos = state_.scriptPos;
+    const auto fail = [&](const char* message) {
+        state_.scriptPos = pos;
+        ReportError(state_, "エラー", message);
+    };
     while (true) {
-        SkipBlanks(state_);
-        const uint8_t b = Peek();
+        uint8_t b = uint8_t(data_[pos]);
+        while (b == ' ' || b == '\t') b = uint8_t(data_[++pos]);
         if (b == '(') {
-            ++state_.scriptPos;
+            ++pos;
             ++parens;
             if (strayClose_) { ++strayDepth; expectOperand = true; continue; }
-            if (depth_ >= kMaxParenDepth) ReportError(state_, "エラー", "式が複雑すぎます。");
+            if (depth_ >= kMaxParenDepth) fail("式が複雑すぎます。");
             levels_[++depth_] = Level{Op::None, Op::None, expectOperand && negateNext};
             negateNext = false;
             expectOperand = true;
             continue;
         }
         if (b == ')') {
-            ++state_.scriptPos;
+            ++pos;
             --parens;
             if (strayClose_ && strayDepth > 0) --strayDepth;
             else if (depth_ == 0) strayClose_ = true;
@@ -149,28 +181,31 @@ int32_t Evaluator::Run() {
             expectOperand = false;
             continue;
         }
+        const bool remainder = (b == 'm' || b == 'M') && AtRemainderOperator(pos);
         if (expectOperand) {
-            if (b == '*' || b == '+' || b == '/' || AtRemainderOperator()) Malformed();
+            if (b == '*' || b == '+' || b == '/' || remainder) fail("式が間違っています");
             if (b == '-') {
-                ++state_.scriptPos;
+                ++pos;
                 negateNext = !negateNext;
                 continue;
             }
-            int32_t value = ReadNumber(state_);
+            int32_t value = ReadOperand(pos);
             if (negateNext) value = int32_t(0u - uint32_t(value));
             negateNext = false;
             Operand(value);
             expectOperand = false;
             continue;
         }
-        Op op = Op::None;
-        if (b == '+') op = Op::Add;
-        else if (b == '-') op = Op::Sub;
-        else if (b == '*') op = Op::Mul;
-        else if (b == '/') op = Op::Div;
-        else if (AtRemainderOperator()) op = Op::Mod;
+        Op op;
+        switch (b) {
+        case '+': op = Op::Add; break;
+        case '-': op = Op::Sub; break;
+        case '*': op = Op::Mul; break;
+        case '/': op = Op::Div; break;
+        default: op = remainder ? Op::Mod : Op::None; break;
+        }
         if (op == Op::None) break;
-        state_.scriptPos += op == Op::Mod ? 4 : 1;
+        pos += op == Op::Mod ? 4 : 1;
         expectOperand = true;
         if (strayClose_) continue;
         Level& level = levels_[depth_];
@@ -182,6 +217,7 @@ int32_t Evaluator::Run() {
             level.pendingMul = op;
         }
     }
+    state_.scriptPos = pos;
     if (parens != 0) ReportError(state_, "エラー", "式のカッコの対応が間違っています");
     if (strayClose_) Malformed();
     if (levels_[0].pendingAdd != Op::None) EmitOp(levels_[0].pendingAdd);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/control_flow.h"
 #include "core/engine_state.h"
 #include "core/error_report.h"
 #include "core/script_reader.h"
@@ -48,17 +49,9 @@ void PutFullWidthNumber(LineBuilder& line, int32_t value) {
     }
 }
 
-void PushReturnPosition(EngineState& state, int32_t position) {
-    CallStack& stack = state.callStack;
-    if (stack.depth >= kCallStackSize)
-        ReportError(state, "スタックエラー", "pretextgosubのせいでスタックが溢れました。");
-    stack.entries[size_t(stack.depth++)] = position;
-}
-
 // Calls the pretextgosub routine with a return to `returnTo`.
 void CallPretextHook(EngineState& state, int32_t returnTo) {
-    PushReturnPosition(state, returnTo);
-    JumpToLabel(state, state.hooks.pretextgosubLabel);
+    CallSubroutine(state, returnTo, state.hooks.pretextgosubLabel, "pretextgosubのせいでスタックが溢れました。");
     state.saveSnapshotsOn = false;
 }
 

@@ -90,6 +90,7 @@ int RunVantrelle(const std::vector<std::string>& args, PlatformFactory makePlatf
     auto state = std::make_unique<EngineState>();
     state->options.headless = options.headless;
     state->options.trace = options.trace;
+    state->debugWindowOpen = options.trace;
     state->options.screenshotPath = options.screenshotPath;
     state->options.dumpVarsPath = options.dumpVarsPath;
     try {

@@ -49,7 +49,7 @@ int32_t ReadNumericAlias(EngineState& state) {
     if (it == state.aliases.numbers.end())
         ReportError(state, "構文エラー", "数字がくるべきところに数字がありません。");
     SkipBlanks(state);
-    if (state.debugWindowOpen)
+    if (DebugTracing(state))
         DebugTraceLine(state, FormatMessage("エイリアス%sへアクセス：値%d", std::string_view(name), it->second));
     return it->second;
 }
@@ -138,7 +138,7 @@ int32_t ReadNumber(EngineState& state) {
         const int32_t index = value;
         value = NumVar(state, index);
         SkipBlanks(state);
-        if (state.debugWindowOpen) DebugTraceLine(state, FormatMessage("数字変数%%%dへアクセス：値%d", index, value));
+        if (DebugTracing(state)) DebugTraceLine(state, FormatMessage("数字変数%%%dへアクセス：値%d", index, value));
     }
     return value;
 }
@@ -165,7 +165,7 @@ std::string_view ReadString(EngineState& state) {
         const int32_t index = ReadNumber(state);
         const std::string& text = StrVar(state, index);
         SkipBlanks(state);
-        if (state.debugWindowOpen)
+        if (DebugTracing(state))
             DebugTraceLine(state, FormatMessage("文字列変数$%dへアクセス：値\"%s\"", index, std::string_view(text)));
         return text;
     }

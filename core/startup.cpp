@@ -35,6 +35,7 @@ void ReadConfigFile(EngineState& state) {
 // Steps 5 to 23 of the initialisation: everything the define block needs, then the define block.
 void RunDefinePhase(EngineState& state) {
     state.hooks = ScriptHooks{};
+    state.userCommands.Clear();
     SetDefaultSettings(state);
     state.randomSeed = state.platform->Ticks();
     StopAllSound(state);

@@ -77,7 +77,7 @@ std::string& StrVar(EngineState& state, int64_t index) {
 int32_t ReadArrayElement(EngineState& state) {
     const ArrayReference ref = ReadArrayReference(state);
     const int32_t value = CheckedElement(state, ref, 0);
-    if (state.debugWindowOpen) DebugTraceLine(state, FormatMessage("配列変数?%dへアクセス：値%d", ref.number, value));
+    if (DebugTracing(state)) DebugTraceLine(state, FormatMessage("配列変数?%dへアクセス：値%d", ref.number, value));
     return value;
 }
 

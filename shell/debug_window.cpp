@@ -1,14 +1,16 @@
 // The debug window's trace.
 #include "shell/debug_window.h"
 
+#include <cstdio>
+
 #include "core/engine_state.h"
+#include "platform/text_encoding.h"
 
 namespace vantrelle {
 
 void DebugTraceLine(EngineState& state, const SjisMessage& line) {
-    // The debug window is not part of the engine yet, so it is never open and nothing is traced.
-    (void)state;
-    (void)line;
+    // The debug window itself is not drawn yet; --trace shows its lines on stderr.
+    if (state.options.trace) std::fprintf(stderr, "%s\n", platform::SjisToUtf8(line.bytes).c_str());
 }
 
 }  // namespace vantrelle

@@ -1,14 +1,17 @@
 // The debug window: the trace of commands and variable reads while it is open.
 #pragma once
 
+#include "core/engine_state.h"
 #include "core/error_report.h"
 
 namespace vantrelle {
 
-struct EngineState;
+// Whether variable reads are traced: while the debug window is open, or with --trace (which stands in for
+// the debug window until it exists). Tested on every variable read, so it is one load.
+inline bool DebugTracing(const EngineState& state) { return state.debugWindowOpen; }
 
-// Appends one line to the debug window's trace. Callers test state.debugWindowOpen first, so that the
-// line is only formatted when someone reads it.
+// Appends one line to the debug window's trace (and, with --trace, writes it to stderr). Callers test
+// DebugTracing first, so that the line is only formatted when someone reads it.
 void DebugTraceLine(EngineState& state, const SjisMessage& line);
 
 }  // namespace vantrelle

@@ -6,5 +6,7 @@ namespace vantrelle {
 // Sound playback is not part of the engine yet: nothing plays, so there is nothing to stop.
 void StopAllSound(EngineState&) {}
 void StopAllSoundForExit(EngineState&) {}
+void StopCdAudio(EngineState&) {}
+void StopWaveChannel(EngineState&) {}
 
 }  // namespace vantrelle

@@ -9,5 +9,9 @@ struct EngineState;
 void StopAllSound(EngineState& state);
 // Stops every channel at once (fade-out times 0), as error boxes and the exit path do.
 void StopAllSoundForExit(EngineState& state);
+// Stops the CD track and closes the CD device (before `winexec` starts another program).
+void StopCdAudio(EngineState& state);
+// Stops the wave channel (before `winexec` starts another program).
+void StopWaveChannel(EngineState& state);
 
 }  // namespace vantrelle
