@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-
-#include "core/label_table.h"
+#include <vector>
 
 namespace vantrelle {
 
@@ -24,32 +21,55 @@ struct CommandEntry {
     CommandHandler handler = nullptr;
 };
 
+// The hash of a command name, computed once per statement and shared by the dispatcher's two lookups
+// (FNV-1a: names are a few bytes, so a byte loop beats a general-purpose hash).
+constexpr uint32_t HashCommandName(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash;
+}
+
+// Both name tables probe linearly in a power-of-two array kept at most half full, so a lookup touches
+// one or two slots and allocates nothing.
 class CommandTable {
 public:
     // Adds a command; names are lower-case literals with static storage. A name registered twice keeps
-    // the first entry (the registrations are ours, so this never happens outside tests).
+    // the first entry (the command index relies on this to fill only the names still missing).
     void Register(std::string_view name, CommandBlock block, CommandHandler handler);
-    const CommandEntry* Find(std::string_view name) const;
-    bool Empty() const { return entries_.empty(); }
-    size_t Count() const { return entries_.size(); }
+    const CommandEntry* Find(std::string_view name) const { return Find(name, HashCommandName(name)); }
+    const CommandEntry* Find(std::string_view name, uint32_t hash) const;
+    bool Empty() const { return count_ == 0; }
+    size_t Count() const { return count_; }
 
 private:
-    std::unordered_map<std::string_view, CommandEntry> entries_;
+    struct Slot {
+        std::string_view name;
+        CommandEntry entry;  // handler nullptr: a free slot
+    };
+    void Grow();
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
 };
 
 // The user commands that `defsub` registered: lower-case names, each calling the label of the same name.
-// Emptied at every initialisation; lookup by name is O(1) and allocates nothing.
+// Emptied at every initialisation.
 class UserCommands {
 public:
-    void Clear() { names_.clear(); }
+    void Clear();
     // Registering a name again changes nothing: the first registration stands.
-    void Add(std::string_view lowerName) { names_.emplace(lowerName); }
-    bool Contains(std::string_view lowerName) const {
-        return !names_.empty() && names_.find(lowerName) != names_.end();
-    }
+    void Add(std::string_view lowerName);
+    bool Contains(std::string_view lowerName) const { return Contains(lowerName, HashCommandName(lowerName)); }
+    bool Contains(std::string_view lowerName, uint32_t hash) const { return count_ != 0 && Find(lowerName, hash); }
 
 private:
-    std::unordered_set<std::string, NameHash, NameEqual> names_;
+    bool Find(std::string_view lowerName, uint32_t hash) const;
+    struct Slot {
+        std::string name;
+        bool used = false;
+    };
+    void Grow();
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
 };
 
 // Fills state.commands with every built-in command of every subsystem. Called once at process start.

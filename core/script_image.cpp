@@ -36,12 +36,8 @@ void ReadPlainFiles(const std::string& folder, ScriptImage& image) {
             std::snprintf(name, sizeof name, "0%d.txt", i);
             found = ReadExistingScriptFile(folder, name, bytes);
         }
-        if (found) {
-            AppendTextModeBytes(image.buffer, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            image.fileName[size_t(i)] = name;
-        }
-        image.fileEnd[size_t(i)] = int32_t(image.buffer.size());
-        image.buffer.push_back('\n');
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        AppendPlainFile(image, i, found ? &text : nullptr, name);
     }
 }
 
@@ -53,6 +49,19 @@ void ReadScrambledFile(const std::string& folder, const char* name, uint8_t key,
     image.buffer.push_back('\n');
     image.fileName[0] = name;
 }
+
+}  // namespace
+
+void AppendPlainFile(ScriptImage& image, int number, const std::string_view* bytes, std::string_view name) {
+    if (bytes) {
+        AppendTextModeBytes(image.buffer, *bytes);
+        image.fileName[size_t(number)] = name;
+    }
+    image.fileEnd[size_t(number)] = int32_t(image.buffer.size());
+    image.buffer.push_back('\n');
+}
+
+namespace {
 
 void IndexLineFeeds(ScriptImage& image) {
     image.lineFeeds.clear();
@@ -98,10 +107,14 @@ ScriptImage ReadScriptImage(const std::string& folder) {
     } else {
         ReadPlainFiles(folder, image);
     }
+    FinishScriptImage(image);
+    return image;
+}
+
+void FinishScriptImage(ScriptImage& image) {
     image.length = int32_t(image.buffer.size());
     image.buffer.push_back('\0');
     IndexLineFeeds(image);
-    return image;
 }
 
 void ApplyModeLine(std::string_view image, int& width, int& height, int& border) {

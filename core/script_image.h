@@ -51,6 +51,12 @@ void LoadScript(EngineState& state);
 // Builds a ScriptImage from the files of `gameFolder` (no mode line applied); used by LoadScript and tests.
 ScriptImage ReadScriptImage(const std::string& gameFolder);
 
+// Appends file `number` of a plain-text image (its bytes as stored, or nullptr when there is no such file)
+// and the line feed that follows every file number; used by the loader and by the fuzzers.
+void AppendPlainFile(ScriptImage& image, int number, const std::string_view* bytes, std::string_view name);
+// Terminates the image and indexes its line feeds once every file is appended.
+void FinishScriptImage(ScriptImage& image);
+
 // Applies ";mode800" / ";mode400" / ";mode320" and ";value" / ",value" to the screen size and the border.
 void ApplyModeLine(std::string_view image, int& screenWidth, int& screenHeight, int& globalBorder);
 

@@ -5,6 +5,7 @@
 
 #include "core/engine_state.h"
 #include "core/sjis.h"
+#include "platform/file_writer.h"
 
 namespace vantrelle {
 
@@ -37,13 +38,10 @@ std::string FormatVariableDump(const EngineState& state) {
     return out;
 }
 
-void WriteVariableDump(const EngineState& state, const std::string& path) {
-    const std::string text = FormatVariableDump(state);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-        std::fprintf(stderr, "vantrelle: cannot write the variable dump %s\n", path.c_str());
-    }
-    if (f) std::fclose(f);
+void WriteVariableDump(EngineState& state, const std::string& path) {
+    std::string error;
+    if (!platform::WriteFileAtomically(path, FormatVariableDump(state), error, &state.platform->Faults()))
+        std::fprintf(stderr, "vantrelle: cannot write the variable dump: %s\n", error.c_str());
 }
 
 }  // namespace vantrelle

@@ -11,7 +11,8 @@ struct EngineState;
 // empty as "$N=TEXT", each in index order, one a line; in TEXT a line feed is written "\n" and a backslash
 // "\\"; TEXT is the variable's own (Shift-JIS) bytes.
 std::string FormatVariableDump(const EngineState& state);
-// Writes the dump to `path`; a file that cannot be written is reported on stderr (the run goes on).
-void WriteVariableDump(const EngineState& state, const std::string& path);
+// Writes the dump to `path` (whole or not at all); a file that cannot be written is reported on stderr and
+// the run goes on.
+void WriteVariableDump(EngineState& state, const std::string& path);
 
 }  // namespace vantrelle

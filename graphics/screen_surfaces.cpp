@@ -9,8 +9,8 @@ void CreateScreenSurfaces(EngineState& state) {
     const int w = state.screen.width, h = state.screen.height;
     ScreenSurfaces& s = state.surfaces;
     for (Surface* surface : {&s.display, &s.scene, &s.background, &s.effectWork, &s.blackWork}) {
-        surface->Release();
-        surface->Create(w, h);
+        surface->Reset();
+        surface->CreateBlank(w, h, 24);
     }
 }
 

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_writer.h"
+
 namespace vantrelle::platform {
 
 // Keys the engine asks about or receives. Letters and digits are contiguous so that
@@ -179,12 +181,20 @@ public:
     // Keeps the callback from running while held (pair every Lock with an Unlock).
     virtual void LockAudio() = 0;
     virtual void UnlockAudio() = 0;
+
+    // ---- file faults: every writer of the engine passes these to WriteFileAtomically, so that tests can
+    // make the next write fail on purpose. Never set outside tests.
+    FileFaults& Faults() const { return faults_; }
+
+private:
+    mutable FileFaults faults_;  // test switches, not state of the platform's own
 };
 
 // Options of the headless backend, from the command line.
 struct HeadlessOptions {
     std::string eventsFile;         // empty: no input
     uint32_t maxTimeMs = 600000;    // the virtual clock limit
+    bool quietMessageBoxes = false; // fuzzers: message boxes answer without writing to stderr
 };
 
 // The two backends. CreateHeadlessPlatform fails (nullptr, with `error` set) only for an unreadable or bad

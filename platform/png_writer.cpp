@@ -1,9 +1,7 @@
-// Screenshots: a 24-bit frame written as an 8-bit RGB PNG through libpng, via a temporary file and a rename.
+// Screenshots: a 24-bit frame encoded as an 8-bit RGB PNG in memory (libpng), then written whole or not at all.
 #include "platform/png_writer.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -29,9 +27,23 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // Runs every libpng call that may jump. Only trivially destructible locals live here, so a longjmp out of
 // libpng skips no destructor; `row` is owned by the caller for the same reason.
-bool EncodeFrame(png_structp png, png_infop info, std::FILE* file, const FrameView& frame, uint8_t* row) {
+// Appends libpng's output to the caller's buffer; a failed allocation becomes a libpng error rather than
+// an exception thrown through C frames.
+void AppendOutput(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (...) {
+        grown = false;
+    }
+    if (!grown) png_error(png, "out of memory");
+}
+void FlushNothing(png_structp) {}
+
+bool EncodeFrame(png_structp png, png_infop info, std::vector<uint8_t>* out, const FrameView& frame, uint8_t* row) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, out, AppendOutput, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -51,7 +63,7 @@ bool EncodeFrame(png_structp png, png_infop info, std::FILE* file, const FrameVi
     return true;
 }
 
-bool WriteToFile(std::FILE* file, const FrameView& frame) {
+bool EncodeToMemory(std::vector<uint8_t>& out, const FrameView& frame) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -60,34 +72,19 @@ bool WriteToFile(std::FILE* file, const FrameView& frame) {
         return false;
     }
     std::vector<uint8_t> row(static_cast<std::size_t>(frame.width) * 3);
-    const bool ok = EncodeFrame(png, info, file, frame, row.data());
+    const bool ok = EncodeFrame(png, info, &out, frame, row.data());
     png_destroy_write_struct(&png, &info);
     return ok;
 }
 
 }  // namespace
 
-bool WritePng(const std::string& path, const FrameView& frame) {
+bool WritePng(const std::string& path, const FrameView& frame, FileFaults* faults) {
     if (!FrameIsUsable(frame) || path.empty()) return false;
-    // Written beside the target and renamed over it, so a reader never sees half a picture and a failure
-    // leaves any earlier file of that name untouched.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    fchmod(fd, 0644);
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
-    }
-    bool ok = WriteToFile(file, frame);
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::ferror(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    std::vector<uint8_t> encoded;
+    if (!EncodeToMemory(encoded, frame)) return false;
+    std::string error;
+    return WriteFileAtomically(path, encoded, error, faults);
 }
 
 }  // namespace vantrelle::platform

@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "platform/file_writer.h"
 #include "platform/platform.h"
 
 namespace vantrelle::platform {
 
-// False when the file cannot be written; a partial file is removed.
-bool WritePng(const std::string& path, const FrameView& frame);
+// False when the file cannot be written; an earlier file of that name is then unchanged.
+bool WritePng(const std::string& path, const FrameView& frame, FileFaults* faults = nullptr);
 
 }  // namespace vantrelle::platform

@@ -108,7 +108,7 @@ public:
 
     bool SaveScreenshot(const std::string& path) const override {
         const FrameView view{frame_.data(), width_, height_, width_ * 3, false};
-        return WritePng(path, view);
+        return WritePng(path, view, &Faults());
     }
 
     // ---- audio
@@ -229,9 +229,11 @@ void HeadlessPlatform::TakeScriptedShot(const ScriptedEvent& shot) const {
 
 MessageBoxAnswer HeadlessPlatform::ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
                                                   MessageBoxButtons buttons, MessageBoxIcon) {
-    const std::string line = "[" + SjisToUtf8(sjisCaption) + "] " + SjisToUtf8(sjisText) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    if (!options_.quietMessageBoxes) {
+        const std::string line = "[" + SjisToUtf8(sjisCaption) + "] " + SjisToUtf8(sjisText) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
     std::optional<MessageBoxAnswer> scripted;
     if (nextScripted_ < script_.size() && script_[nextScripted_].kind == ScriptedEvent::Kind::Answer) {
         // Taken whatever its time: the box is what the script author wrote the answer for.

@@ -73,7 +73,7 @@ bool SdlPlatform::SaveScreenshot(const std::string& path) const {
     view.height = gameHeight_;
     view.stride = gameWidth_ * 3;
     view.bottomUp = false;
-    return WritePng(path, view);
+    return WritePng(path, view, &Faults());
 }
 
 std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {

@@ -1,0 +1,67 @@
+// Benchmarks of control flow through the whole main loop: a counted loop, gosub/return pairs, and a user
+// command that takes three arguments with getparam.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "core/engine_state.h"
+#include "core/label_table.h"
+#include "core/main_loop.h"
+
+namespace vantrelle {
+namespace {
+
+// An engine state without a platform: nothing here waits or draws. The script runs in the define block
+// and ends with `definereset`, which returns from the loop.
+std::unique_ptr<EngineState> StateWithScript(const std::string& script) {
+    auto state = std::make_unique<EngineState>();
+    state->script.buffer.assign(script.begin(), script.end());
+    state->script.buffer.push_back('\0');
+    state->script.length = int32_t(script.size());
+    RegisterAllCommands(*state);
+    BuildLabelTable(*state);
+    return state;
+}
+
+void RunToDefinereset(benchmark::State& bench, EngineState& state, int64_t itemsPerRun) {
+    for (auto _ : bench) {
+        state.life.restartRequested = false;
+        RunMainLoop(state, true);
+    }
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * itemsPerRun);
+    bench.counters["ns_per_item"] =
+        benchmark::Counter(double(bench.iterations()) * double(itemsPerRun) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// 10 000 000 rounds of `add` and `next`: 20 000 000 statements, reported per statement.
+void BM_ForLoopStatements(benchmark::State& bench) {
+    auto state = StateWithScript("*define\nfor %0=1 to 10000000\nadd %1,%0*3 mod 7\nnext\ndefinereset\n");
+    RunToDefinereset(bench, *state, 2 * 10000000);
+}
+BENCHMARK(BM_ForLoopStatements)->Unit(benchmark::kMillisecond);
+
+// 1 000 000 `gosub *s` lines, each returning at once: reported per gosub/return pair.
+void BM_GosubReturnPairs(benchmark::State& bench) {
+    std::string script = "*define\n";
+    for (int i = 0; i < 1000000; ++i) script += "gosub *s\n";
+    script += "definereset\n*s\nreturn\n";
+    auto state = StateWithScript(script);
+    RunToDefinereset(bench, *state, 1000000);
+}
+BENCHMARK(BM_GosubReturnPairs)->Unit(benchmark::kMillisecond);
+
+// 1 000 000 calls of a user command whose routine takes a number, a variable's index and a string with
+// getparam and returns: reported per call (the call, getparam and return).
+void BM_UserCommandWithGetparam(benchmark::State& bench) {
+    std::string script = "*define\ndefsub f\n";
+    for (int i = 0; i < 1000000; ++i) script += "f 1+%0,%1,\"abc\"\n";
+    script += "definereset\n*f\ngetparam %2,i%3,$0\nreturn\n";
+    auto state = StateWithScript(script);
+    RunToDefinereset(bench, *state, 1000000);
+}
+BENCHMARK(BM_UserCommandWithGetparam)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantrelle

@@ -1,0 +1,204 @@
+// The command table and the dispatcher: the index of every command with its block, the order in which a
+// name is offered to user commands, built-in commands and voice shortcuts, and the errors for the rest.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/command_index.h"
+#include "core/engine_state.h"
+#include "core/label_table.h"
+#include "core/main_loop.h"
+#include "core/variable_dump.h"
+#include "tests/core/in_process_engine.h"
+
+namespace vantrelle {
+namespace {
+
+using testing::InProcessEngine;
+
+// The command index as scripts know it, by the block that accepts each command.
+constexpr const char* kDefineOnly =
+    "arc automode bgalia btnnowindowerase chkcdfile_ex chkdbg clickstr clickvoice createdebugwindow "
+    "createdummy ctrlalt defaultfont defaultspeed defbgmvol defmp3vol defsevol defsub defvoicevol delbgmvol "
+    "deletemenu dim dsound effect effectblank effectcut errorsave filelog game globalon humanpos humanz "
+    "insertmenu intlimit jpegmode kidokuskip killmenu labellog linepage linepage2 linkcolor loadgosub "
+    "lookbackbutton lookbackcolor lookbacksp lookbackvoice maxkaisoupage menuselectcolor menuselectvoice "
+    "menusetwindow mode_ext mode_pelsin mode_toli mode_wave_demo nodv noloaderror noteraseman numalias "
+    "pretextgosub resetmenu rgosub rlookback rmenu roff savedir savename savenumber selectcolor selectvoice "
+    "setlayer settextspeed shadedistance soundpressplgin spfont spi stralias textgosub transmode underline "
+    "useescspc usewheel versionstr vt2 vt3 vta vtadir windowback windowchip zenkakko";
+constexpr const char* kGameOnly =
+    "abssetcursor allsphide allspresume amsp autoclick avi bar barclear bg bgm bgmonce bgmsave bgmstop "
+    "bgmvol blt br btn btnarea btncancel btndef btndown btntime btntime2 btntimer btnwait btnwait2 cell "
+    "cellcheckexbtn cellcheckspbtn checkpage chvol cl click clickpos csel cselbtn cselgoto csp delay delbtn "
+    "deletescreenshot draw drawbg drawbg2 drawclear drawfill drawsp drawsp2 drawtext dwave dwaveload "
+    "dwaveloop dwaveplay dwaveplayloop dwavestop erasetextwindow escoutcursor exbtn exbtn_d existspbtn "
+    "fileexist flushout getbgmvol getbtntimer getcselnum getcselstr getcursor getcursorpos getenter "
+    "getfunction getinsert getlog getmousepos getmp3vol getnextline getpage getpageup getret getscreenshot "
+    "getsevol gettab gettext gettimer getvoicevol getzxc humanorder indent input inputnum inputstr isdown "
+    "isfull ispage isskip labelexist layermessage ld loadgame locate logsp logsp2 logsph logsph2 "
+    "lookbackflush lookbackoff lookbackon loopbgm loopbgmstop lr_trap lr_trap2 lrclick lsp lsph maskbtn "
+    "menu_automode menu_cd_off menu_cd_on menu_click_def menu_click_page menu_dwavvol menu_end menu_full "
+    "menu_window minimizewindow monocro movemousecursor movie mp3 mp3loop mp3save mp3stop mp3vol mpegplay "
+    "mpegplay2 msp nega ofscpy play playonce playstop print prnum prnumclear puttext quake quakex quakey "
+    "repaint reset resettimer rmode savefileexist savegame saveoff saveon savescreenshot savescreenshot2 "
+    "select selectbtnwait selgosub selnum setcursor setfont setwindow setwindow2 setwindow3 sevol skipoff "
+    "sp_rgb_gradation spbtn spbtn2 spclclk spreload spstr spwait stop swf systemcall tal tateyoko tbtnwait "
+    "textbtnwait textclear textcommit textfield texthide textmode textoff texton textshow textspeed "
+    "textspeeddefault timertrap trap trap2 voicevol voltest vsp wait waittimer wave waveloop wavestop yugami";
+constexpr const char* kBothBlocks =
+    "add addvtadir atoi automode_time bgmdownmode bgmfadein bgmfadeout bmpcut break bw2a bw2a2 bw2a3 caption "
+    "cdfadeout chainbmp cmp convgif cos date dec definereset div end exec_dll filecreate fileremove font2bmp "
+    "for getcdvol geteffectspeed getini getparam getreg gettag getversion gosub goto grptest if inc itoa "
+    "itoa2 jumpb jumpf kidokumode len mesbox mid mod mousecursor mov mov10 mov3 mov4 mov5 mov6 mov7 mov8 "
+    "mov9 movl mp3fadein mp3fadeout mul next noreturn notif okcancelbox readfile resetcdrestorevol "
+    "restorecdvol return rnd rnd2 rubyoff rubyon savetime setcdrestorevol setcdvol setcolor seteffectspeed "
+    "shell sin skip split sub tablegoto tan testfunc texec time transbtn windoweffect winexec yesnobox";
+
+std::vector<std::string> Words(const char* text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+TEST(CommandIndex, EveryCommandIsKnownWithItsBlock) {
+    InProcessEngine engine;
+    const CommandTable& table = engine.state().commands;
+    const struct {
+        const char* names;
+        CommandBlock block;
+    } blocks[] = {{kDefineOnly, CommandBlock::Define}, {kGameOnly, CommandBlock::Game}, {kBothBlocks, CommandBlock::Both}};
+    size_t count = 0;
+    for (const auto& b : blocks) {
+        for (const std::string& name : Words(b.names)) {
+            const CommandEntry* entry = table.Find(name);
+            ASSERT_NE(entry, nullptr) << name;
+            EXPECT_EQ(entry->block, b.block) << name;
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 386u);
+    // A name registered beside the index (a misspelt registration) would show up here.
+    EXPECT_EQ(table.Count(), count);
+    EXPECT_EQ(CommandIndex().size(), count);
+}
+
+TEST(CommandIndex, ImplementedCommandsAreNotThePlaceholder) {
+    InProcessEngine engine;
+    const char* implemented =
+        "game end reset definereset "
+        "mov mov3 mov4 mov5 mov6 mov7 mov8 mov9 mov10 movl dim numalias stralias intlimit globalon "
+        "if notif cmp "
+        "goto gosub return noreturn for next break jumpf jumpb skip tablegoto getparam defsub textgosub "
+        "pretextgosub rgosub loadgosub texec testfunc";
+    for (const std::string& name : Words(implemented)) {
+        const CommandEntry* entry = engine.state().commands.Find(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_NE(entry->handler, &ReportCommandNotImplemented) << name;
+    }
+    EXPECT_EQ(engine.state().commands.Find("bgm")->handler, &ReportCommandNotImplemented);
+}
+
+// Runs `define` as the define block and `body` from *start until the `definereset` after it, then
+// `routines`. False when a script error ended the run.
+bool RunGame(InProcessEngine& engine, const std::string& define, const std::string& body,
+             const std::string& routines = "") {
+    engine.SetScriptUtf8("*define\n" + define + "\ngame\n*start\n" + body + "\ndefinereset\n" + routines);
+    EngineState& s = engine.state();
+    return !engine.FailsWithError([&] {
+        BuildLabelTable(s);
+        RunMainLoop(s, true);
+        JumpToLabel(s, "start");
+        RunMainLoop(s, false);
+    });
+}
+
+TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
+    struct Case {
+        const char* define;
+        const char* body;
+        const char* caption;
+        const char* message;
+    } cases[] = {
+        {"defsub foo", "defsub bar", "構文エラー", "不正な命令\"defsub\"です。"},
+        {"reset", "", "構文エラー", "不正な命令\"reset\"です。"},
+        {"bg black,1", "", "構文エラー", "不正な命令\"bg\"です。"},
+        {"v0012", "", "構文エラー", "不正な命令\"v0012\"です。"},  // no voice shortcuts in the define block
+        {"", "nosuch 1,2", "構文エラー", "不正な命令\"nosuch\"です。"},
+        {"", "_nosuch", "構文エラー", "不正な命令\"nosuch\"です。"},
+        {"", "Nosuch", "構文エラー", "不正な命令\"nosuch\"です。"},
+        // Commands without an implementation yet say so, by the name the script used.
+        {"", "bgm \"a.mid\"", "命令エラー", "命令\"bgm\"はまだ実装されていません。"},
+        {"", "_BGM \"a.mid\"", "命令エラー", "命令\"bgm\"はまだ実装されていません。"},
+        {"savename \"a\",\"b\",\"c\"", "", "命令エラー", "命令\"savename\"はまだ実装されていません。"},
+        // In the game block an unknown name with a voice prefix is a voice shortcut (not played yet).
+        {"", "v0012", "命令エラー", "命令\"v0012\"はまだ実装されていません。"},
+        {"", "dvabc", "命令エラー", "命令\"dvabc\"はまだ実装されていません。"},
+        {"", "mv_01", "命令エラー", "命令\"mv_01\"はまだ実装されていません。"},
+        {"", "_v1", "命令エラー", "命令\"v1\"はまだ実装されていません。"},
+        {"", "vta \"x\"", "命令エラー", "命令\"vta\"はまだ実装されていません。"},  // vta belongs to the define block
+        {"", "dx1", "構文エラー", "不正な命令\"dx1\"です。"},
+    };
+    for (const auto& c : cases) {
+        InProcessEngine engine;
+        EXPECT_FALSE(RunGame(engine, c.define, c.body)) << c.define << " / " << c.body;
+        EXPECT_EQ(engine.ErrorCaption(), c.caption) << c.define << " / " << c.body;
+        EXPECT_EQ(engine.ErrorMessage(), c.message) << c.define << " / " << c.body;
+    }
+}
+
+TEST(Dispatcher, UserCommandsComeFirstUnlessTheNameBeginsWithAnUnderscore) {
+    InProcessEngine engine;
+    // The routines count their calls with the built-in commands; they leave their arguments unread, so
+    // each drops its frame and jumps on.
+    ASSERT_TRUE(RunGame(engine, "defsub mov:defsub if",
+                        "mov %0,1\n*after_mov\n_mov %1,2\nif 1\n*after_if\n_if 1==1 _mov %2,3",
+                        "*mov\n_mov %9,%9+1:noreturn:goto *after_mov\n*if\n_mov %8,1:noreturn:goto *after_if\n"))
+        << engine.ErrorMessage();
+    EXPECT_EQ(FormatVariableDump(engine.state()), "%1=2\n%2=3\n%8=1\n%9=1\n");
+}
+
+TEST(Dispatcher, UserCommandsAreDefinedInTheDefineBlockAndCalledInBoth) {
+    InProcessEngine engine;
+    ASSERT_TRUE(RunGame(engine, "defsub twice:twice", "twice", "*twice\n_mov %0,%0+1:return\n"))
+        << engine.ErrorMessage();
+    EXPECT_EQ(engine.state().vars.num[0], 2);
+}
+
+TEST(Dispatcher, ASystemResetRequestRunsTheResetInsteadOfTheCommand) {
+    InProcessEngine engine;
+    EngineState& s = engine.state();
+    engine.SetScriptUtf8("*define\ngame\n*start\nmov %0,1\n");
+    BuildLabelTable(s);
+    const int32_t start = s.labels.At(s.labels.Find("start")).position;
+    s.life.systemResetRequested = true;
+    s.callStack.depth = 3;
+    s.vars.num[5] = 9;  // a local variable: the reset clears it
+    s.scriptPos = start + 4;  // at "%0,1", as after the name
+    DispatchCommand(s, "mov", false);
+    EXPECT_FALSE(s.life.systemResetRequested);
+    EXPECT_EQ(s.scriptPos, start);
+    EXPECT_EQ(s.callStack.depth, 0);
+    EXPECT_EQ(s.vars.num[0], 0);
+    EXPECT_EQ(s.vars.num[5], 0);
+}
+
+TEST(Dispatcher, TraceNamesEveryDispatchedCommandWithItsPlace) {
+    InProcessEngine engine;
+    EngineState& s = engine.state();
+    engine.SetScriptUtf8("*define\ndefsub foo\ngame\n*start\nfoo:_mov %0,1\ndefinereset\n*foo\nreturn\n");
+    BuildLabelTable(s);
+    s.options.trace = true;
+    ::testing::internal::CaptureStderr();
+    RunMainLoop(s, true);
+    JumpToLabel(s, "start");
+    RunMainLoop(s, false);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "0.txt:2 defsub\n0.txt:3 game\n0.txt:5 foo\n0.txt:8 return\n0.txt:5 _mov\n0.txt:6 definereset\n");
+}
+
+}  // namespace
+}  // namespace vantrelle
