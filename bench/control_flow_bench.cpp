@@ -30,9 +30,9 @@ void RunToDefinereset(benchmark::State& bench, EngineState& state, int64_t items
         RunMainLoop(state, true);
     }
     bench.SetItemsProcessed(int64_t(bench.iterations()) * itemsPerRun);
-    bench.counters["ns_per_item"] =
-        benchmark::Counter(double(bench.iterations()) * double(itemsPerRun) * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per item, shown with its SI prefix ("137n" is 137 ns).
+    bench.counters["time_per_item"] = benchmark::Counter(double(bench.iterations()) * double(itemsPerRun),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // 10 000 000 rounds of `add` and `next`: 20 000 000 statements, reported per statement.

@@ -12,6 +12,9 @@ void RegisterAllCommands(EngineState& state) {
     RegisterControlFlowCommands(table);
     RegisterDataCommands(table);
     RegisterSystemCommands(table);
+    RegisterArchiveCommands(table);
+    RegisterImageCommands(table);
+    RegisterWindowCommands(table);
     RegisterCommandIndex(table);
 }
 

@@ -11,68 +11,6 @@
 
 namespace vantrelle {
 
-void CommandTable::Register(std::string_view name, CommandBlock block, CommandHandler handler) {
-    const uint32_t hash = HashCommandName(name);
-    if (Find(name, hash)) return;
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].entry.handler) i = (i + 1) & mask;
-    slots_[i] = Slot{name, CommandEntry{block, handler}};
-    ++count_;
-}
-
-const CommandEntry* CommandTable::Find(std::string_view name, uint32_t hash) const {
-    if (slots_.empty()) return nullptr;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (!slot.entry.handler) return nullptr;
-        if (slot.name == name) return &slot.entry;
-    }
-}
-
-void CommandTable::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 512 : old.size() * 2, Slot{});
-    count_ = 0;
-    for (const Slot& slot : old)
-        if (slot.entry.handler) Register(slot.name, slot.entry.block, slot.entry.handler);
-}
-
-void UserCommands::Clear() {
-    slots_.clear();
-    count_ = 0;
-}
-
-void UserCommands::Add(std::string_view lowerName) {
-    const uint32_t hash = HashCommandName(lowerName);
-    if (Contains(lowerName, hash)) return;
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].used) i = (i + 1) & mask;
-    slots_[i] = Slot{std::string(lowerName), true};
-    ++count_;
-}
-
-bool UserCommands::Find(std::string_view lowerName, uint32_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (!slot.used) return false;
-        if (slot.name == lowerName) return true;
-    }
-}
-
-void UserCommands::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    count_ = 0;
-    for (Slot& slot : old)
-        if (slot.used) Add(slot.name);
-}
-
 namespace {
 
 void TraceCommand(const EngineState& state, std::string_view name) {

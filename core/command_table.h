@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/name_map.h"
+
 namespace vantrelle {
 
 struct EngineState;
@@ -21,55 +23,37 @@ struct CommandEntry {
     CommandHandler handler = nullptr;
 };
 
-// The hash of a command name, computed once per statement and shared by the dispatcher's two lookups
-// (FNV-1a: names are a few bytes, so a byte loop beats a general-purpose hash).
-constexpr uint32_t HashCommandName(std::string_view name) {
-    uint32_t hash = 2166136261u;
-    for (char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
-    return hash;
-}
+// The hash of a command name, computed once per statement and shared by the dispatcher's two lookups.
+constexpr uint32_t HashCommandName(std::string_view name) { return HashName(name); }
 
-// Both name tables probe linearly in a power-of-two array kept at most half full, so a lookup touches
-// one or two slots and allocates nothing.
 class CommandTable {
 public:
     // Adds a command; names are lower-case literals with static storage. A name registered twice keeps
     // the first entry (the command index relies on this to fill only the names still missing).
-    void Register(std::string_view name, CommandBlock block, CommandHandler handler);
+    void Register(std::string_view name, CommandBlock block, CommandHandler handler) {
+        entries_.Insert(name, HashCommandName(name), CommandEntry{block, handler});
+    }
     const CommandEntry* Find(std::string_view name) const { return Find(name, HashCommandName(name)); }
-    const CommandEntry* Find(std::string_view name, uint32_t hash) const;
-    bool Empty() const { return count_ == 0; }
-    size_t Count() const { return count_; }
+    const CommandEntry* Find(std::string_view name, uint32_t hash) const { return entries_.Find(name, hash); }
+    bool Empty() const { return entries_.Count() == 0; }
+    size_t Count() const { return entries_.Count(); }
 
 private:
-    struct Slot {
-        std::string_view name;
-        CommandEntry entry;  // handler nullptr: a free slot
-    };
-    void Grow();
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
+    NameMap<std::string_view, CommandEntry> entries_;
 };
 
 // The user commands that `defsub` registered: lower-case names, each calling the label of the same name.
 // Emptied at every initialisation.
 class UserCommands {
 public:
-    void Clear();
+    void Clear() { names_.Clear(); }
     // Registering a name again changes nothing: the first registration stands.
-    void Add(std::string_view lowerName);
+    void Add(std::string_view lowerName) { names_.Insert(lowerName, HashCommandName(lowerName), true); }
     bool Contains(std::string_view lowerName) const { return Contains(lowerName, HashCommandName(lowerName)); }
-    bool Contains(std::string_view lowerName, uint32_t hash) const { return count_ != 0 && Find(lowerName, hash); }
+    bool Contains(std::string_view lowerName, uint32_t hash) const { return names_.Find(lowerName, hash) != nullptr; }
 
 private:
-    bool Find(std::string_view lowerName, uint32_t hash) const;
-    struct Slot {
-        std::string name;
-        bool used = false;
-    };
-    void Grow();
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
+    NameMap<std::string, bool> names_;
 };
 
 // Fills state.commands with every built-in command of every subsystem. Called once at process start.
@@ -89,6 +73,9 @@ void RegisterConditionCommands(CommandTable& table);    // core/condition_comman
 void RegisterControlFlowCommands(CommandTable& table);  // core/control_flow.cpp
 void RegisterDataCommands(CommandTable& table);         // core/data_commands.cpp
 void RegisterSystemCommands(CommandTable& table);       // core/system_commands.cpp
+void RegisterImageCommands(CommandTable& table);  // graphics/image_commands.cpp
+void RegisterArchiveCommands(CommandTable& table);  // graphics/archive_commands.cpp
+void RegisterWindowCommands(CommandTable& table);  // shell/window_commands.cpp
 void RegisterCommandIndex(CommandTable& table);         // core/command_index.cpp
 
 }  // namespace vantrelle

@@ -12,11 +12,15 @@
 #include "core/random.h"
 #include "core/script_image.h"
 #include "core/variables.h"
+#include "graphics/archives.h"
+#include "graphics/image_loader.h"
 #include "graphics/screen_surfaces.h"
 #include "platform/instance_lock.h"
 #include "platform/platform.h"
 #include "platform/temp_folder.h"
 #include "plugin/plugin_results.h"
+#include "shell/menu_bar.h"
+#include "shell/window_state.h"
 #include "text/text_state.h"
 
 namespace vantrelle {
@@ -60,8 +64,7 @@ struct EngineState {
     std::string gameFolder;                  // every game-relative file name is resolved against it
     platform::TempFolder tempFolder;
     platform::InstanceLock instanceLock;
-    uint32_t randomSeed = 0;
-    RandomGenerator random;                  // seeded from randomSeed (rnd, rnd2)
+    RandomGenerator random;                  // rnd, rnd2; seeded at every initialisation
 
     // script image, position, labels
     ScriptImage script;
@@ -89,8 +92,13 @@ struct EngineState {
     int expressionNesting = 0;  // expressions being read inside one another (array indices)
 
     ScreenSurfaces surfaces;
+    ImageState images;
+    ArchiveState archives;            // archive settings, kept archive tables, reader plug-ins
     TextState text;
     InputState input;
+    MainWindowState window;           // the main window's record (full screen, last message, timer, About box)
+    MenuBarState menu;                // the menu bar's model and flags
+    PlayerSettings playerSettings;    // text speed, page display, sound and CD audio switches of the menu bar
     Traps traps;
     bool saveSnapshotsOn = true;
     bool readSkipMode = true;

@@ -4,6 +4,7 @@
 #include "core/engine_state.h"
 #include "core/startup.h"
 #include "plugin/layer_plugins.h"
+#include "shell/menu_bar.h"
 #include "sound/sound_channels.h"
 
 namespace vantrelle {
@@ -16,6 +17,7 @@ void CommandGame(EngineState& state) {
     state.text.currentFace = state.text.defineFace;
     state.life.gameStarted = true;
     InitializeLayerPlugins(state);
+    ApplyMenuAtGameStart(state);
 }
 
 void CommandEnd(EngineState& state) {

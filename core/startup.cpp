@@ -6,6 +6,7 @@
 
 #include "core/engine_state.h"
 #include "core/main_loop.h"
+#include "core/random.h"
 #include "graphics/screen_surfaces.h"
 #include "persist/persistent_records.h"
 #include "platform/files.h"
@@ -37,7 +38,7 @@ void RunDefinePhase(EngineState& state) {
     state.hooks = ScriptHooks{};
     state.userCommands.Clear();
     SetDefaultSettings(state);
-    state.randomSeed = state.platform->Ticks();
+    SeedRandom(state, state.platform->Ticks());
     StopAllSound(state);
     LoadScript(state);
     CreateScreenSurfaces(state);

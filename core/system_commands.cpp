@@ -15,6 +15,7 @@
 #include "core/script_reader.h"
 #include "core/sjis.h"
 #include "graphics/archive_lookup.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "plugin/layer_plugins.h"
@@ -106,9 +107,12 @@ void CommandLabelexist(EngineState& state) {
     target = state.labels.Find(label) >= 0 ? 1 : 0;
 }
 
+// Creates the file or empties it; a failure is not the script's concern and is not reported.
 void CommandFilecreate(EngineState& state) {
     const std::string_view name = ReadString(state);
-    platform::CreateEmptyFile(platform::GamePathForWriting(state.gameFolder, name));
+    std::string error;
+    platform::WriteFileAtomically(platform::GamePathForWriting(state.gameFolder, name), std::string_view(), error,
+                                  &state.platform->Faults());
 }
 
 void CommandFileremove(EngineState& state) {

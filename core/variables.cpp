@@ -20,13 +20,26 @@ struct ArrayReference {
     std::array<int32_t, kMaxArrayDimensions> index{};
 };
 
+// An index group's expression; a plain literal such as [12] (the usual case) is read in place.
+int32_t ReadIndexExpression(EngineState& state) {
+    const char* p = state.script.Data() + state.scriptPos;
+    const char* q = p;
+    int32_t value = 0;
+    while (*q >= '0' && *q <= '9' && q - p < 9) value = value * 10 + (*q++ - '0');
+    if (q != p && *q == ']') {
+        state.scriptPos += int32_t(q - p);
+        return value;
+    }
+    return ReadExpression(state);
+}
+
 ArrayReference ReadArrayReference(EngineState& state) {
     ArrayReference ref;
     ++state.scriptPos;  // '?'
     ref.number = ReadNumber(state);
     while (SkipBlanks(state) == '[') {
         ++state.scriptPos;
-        const int32_t value = ReadExpression(state);
+        const int32_t value = ReadIndexExpression(state);
         if (SkipBlanks(state) != ']') ReportError(state, "エラー", "配列変数指定が間違っています。");
         ++state.scriptPos;
         // More groups than any array can have can only fail the dimension check below.
@@ -39,11 +52,10 @@ ArrayReference ReadArrayReference(EngineState& state) {
 // The element at `ref` of an array whose dimensions are checked to be `ref.indexCount + missing`.
 // With missing = 1 (movl) the last index is taken as 0 and the row follows.
 int32_t& CheckedElement(EngineState& state, const ArrayReference& ref, int missing) {
-    auto found = state.vars.arrays.byNumber.find(ref.number);
-    if (found == state.vars.arrays.byNumber.end() ||
-        state.vars.arrays.arrays[size_t(found->second)].dimensions != ref.indexCount + missing)
+    ArrayVar* found = state.vars.arrays.Find(ref.number);
+    if (!found || found->dimensions != ref.indexCount + missing)
         ReportError(state, "エラー", "配列の添字指定が間違っています。");
-    ArrayVar& array = state.vars.arrays.arrays[size_t(found->second)];
+    ArrayVar& array = *found;
     size_t offset = 0;
     for (int d = 0; d < array.dimensions; ++d) {
         const int32_t i = d < ref.indexCount ? ref.index[size_t(d)] : 0;
@@ -86,7 +98,7 @@ int32_t& ReadArrayElementRef(EngineState& state) { return CheckedElement(state, 
 int32_t& ReadArrayRowRef(EngineState& state, int32_t& rowLength) {
     const ArrayReference ref = ReadArrayReference(state);
     int32_t& first = CheckedElement(state, ref, 1);
-    const ArrayVar& array = state.vars.arrays.arrays[size_t(state.vars.arrays.byNumber.at(ref.number))];
+    const ArrayVar& array = *state.vars.arrays.Find(ref.number);
     rowLength = array.maxIndex[size_t(array.dimensions - 1)] + 1;
     return first;
 }
@@ -95,7 +107,7 @@ void DeclareArray(EngineState& state) {
     // The maxima are read without the checks of a reference: the array does not exist yet.
     const ArrayReference ref = ReadArrayReference(state);
     ArrayTable& table = state.vars.arrays;
-    if (table.byNumber.count(ref.number)) ReportError(state, "エラー", "配列変数の二重宣言です。");
+    if (table.Find(ref.number)) ReportError(state, "エラー", "配列変数の二重宣言です。");
     if (int(table.arrays.size()) >= kMaxArrays) ReportError(state, "エラー", "配列変数が多すぎます（4096個まで）。");
     ArrayVar array;
     array.number = ref.number;
@@ -109,8 +121,7 @@ void DeclareArray(EngineState& state) {
         if (count > kMaxElements) ReportError(state, "エラー", "配列が大きすぎます。");
     }
     array.elements.assign(size_t(count), 0);
-    table.byNumber.emplace(ref.number, int(table.arrays.size()));
-    table.arrays.push_back(std::move(array));
+    table.Add(std::move(array));
 }
 
 void SetIntLimit(EngineState& state, int32_t index, int32_t lower, int32_t upper) {

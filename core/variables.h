@@ -43,11 +43,27 @@ struct ArrayVar {
 };
 
 struct ArrayTable {
-    std::vector<ArrayVar> arrays;                   // in declaration order
-    std::unordered_map<int32_t, int> byNumber;      // array number -> index in `arrays`
+    std::vector<ArrayVar> arrays;  // in declaration order
+    // Array number -> index in `arrays`: numbers 0..4095 (what scripts use) directly, others by the map.
+    std::array<int16_t, kMaxArrays> small;
+    std::unordered_map<int32_t, int> large;
+    ArrayTable() { Clear(); }
     void Clear() {
         arrays.clear();
-        byNumber.clear();
+        small.fill(-1);
+        large.clear();
+    }
+    // The array declared as `number`, or nullptr.
+    ArrayVar* Find(int32_t number) {
+        if (number >= 0 && number < kMaxArrays) return small[size_t(number)] < 0 ? nullptr : &arrays[size_t(small[size_t(number)])];
+        auto it = large.find(number);
+        return it == large.end() ? nullptr : &arrays[size_t(it->second)];
+    }
+    void Add(ArrayVar array) {
+        const int index = int(arrays.size());
+        if (array.number >= 0 && array.number < kMaxArrays) small[size_t(array.number)] = int16_t(index);
+        else large.emplace(array.number, index);
+        arrays.push_back(std::move(array));
     }
 };
 

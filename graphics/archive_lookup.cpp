@@ -1,10 +1,33 @@
-// Archive lookup for files that are not in the game folder.
+// Whole archived files for `readfile` and `fileexist`, through the engine's archives and the external ones.
 #include "graphics/archive_lookup.h"
+
+#include <string>
+
+#include "core/engine_state.h"
+#include "graphics/archives.h"
+#include "platform/files.h"
 
 namespace vantrelle {
 
-// Archives are not part of the engine yet: no archive holds anything.
-bool ReadArchivedFile(EngineState&, std::string_view, std::vector<uint8_t>&) { return false; }
-bool ArchiveHasFile(EngineState&, std::string_view) { return false; }
+bool ReadArchivedFile(EngineState& state, std::string_view name, std::vector<uint8_t>& out) {
+    if (state.archives.archivesOn) {
+        if (const std::optional<ArchiveEntry> entry = FindInArchives(state, name)) {
+            out = ReadArchivedContent(state, *entry, name);
+            return true;
+        }
+    }
+    // The external archives hand their files over as copies in the temporary folder.
+    std::string copy(name);
+    if (!ExtractToTemp(state, copy)) return false;
+    std::vector<uint8_t> bytes;
+    const bool read = platform::ReadHostFile(copy, bytes);
+    platform::RemoveFile(copy);
+    if (read) out = std::move(bytes);
+    return read;
+}
+
+bool ArchiveHasFile(EngineState& state, std::string_view name) {
+    return state.archives.archivesOn && FindInArchives(state, name).has_value();
+}
 
 }  // namespace vantrelle

@@ -19,12 +19,60 @@ constexpr double kRadiansPerDegree = 0.017453292519943278;
 // Toward zero, as a conversion of the engine's set-up values to fixed point.
 int64_t Fixed(double v) { return int64_t(v * 65536.0); }
 
+// The walk over the destination box, with everything it reads held in plain values: the byte stores into
+// the destination could otherwise alias the surfaces' fields and make the compiler reload them per pixel.
+struct Walk {
+    int64_t x0, y0, x1, y1;
+    int64_t rowU, rowV;                  // the sample of the box's top-left pixel, 16.16
+    int64_t stepXx, stepXy, stepYx, stepYy;
+    int64_t limitU, limitV;              // the cell's size, 16.16
+    const uint8_t* cellTop;              // the cell's top-left source pixel
+    ptrdiff_t srcStride;                 // bytes between source rows (rows are bottom-up: the walk goes down)
+    int pixelBytes;
+    uint8_t* destBottom;                 // the destination's first byte in memory (its bottom row)
+    int64_t destHeight;
+    ptrdiff_t destStride;
+};
+
+// `colourOf(source, dest)` makes the colour of one source pixel over the destination pixel it first lands
+// on, as blue | green << 8 | red << 16, or kTransparent; the result is kept while the samples stay on that
+// source pixel. The colour travels in a register: bytes stored one by one and read back as a group would
+// stall the processor's store forwarding on every pixel.
+constexpr uint32_t kTransparent = 0x80000000u;
+
+template <typename ColourOf>
+void WalkBox(const Walk w, ColourOf colourOf) {
+    int64_t cachedX = -1, cachedY = -1;
+    uint32_t cached = kTransparent;
+    int64_t rowU = w.rowU, rowV = w.rowV;
+    for (int64_t y = w.y0; y < w.y1; ++y, rowU += w.stepYx, rowV += w.stepYy) {
+        uint8_t* d = w.destBottom + (w.destHeight - 1 - y) * w.destStride + w.x0 * 3;
+        int64_t u = rowU, v = rowV;
+        for (int64_t x = w.x0; x < w.x1; ++x, u += w.stepXx, v += w.stepXy, d += 3) {
+            if (u < 0 || v < 0 || u >= w.limitU || v >= w.limitV) continue;
+            const int64_t px = u >> 16, py = v >> 16;
+            if (px != cachedX || py != cachedY) {
+                cachedX = px;
+                cachedY = py;
+                cached = colourOf(w.cellTop - py * w.srcStride + px * w.pixelBytes, d);
+            }
+            if (cached != kTransparent) {
+                d[0] = uint8_t(cached);
+                d[1] = uint8_t(cached >> 8);
+                d[2] = uint8_t(cached >> 16);
+            }
+        }
+    }
+}
+
+uint32_t Pack(uint32_t blue, uint32_t green, uint32_t red) { return blue | green << 8 | red << 16; }
+
 }  // namespace
 
 void Surface::BlitTransformed(Surface& dest, int centreX, int centreY, int scaleX, int scaleY, int degrees) {
     if (Empty() || dest.Empty() || cellCount < 1 || scaleX == 0 || scaleY == 0) return;
     const bool keyedMode = transMode == ModeLeftUp || transMode == ModeRightUp || transMode == ModeKeyColour;
-    if (transMode != ModeAlpha && transMode != ModeCopy && !keyedMode) return;
+    if (transMode != ModeAlpha && transMode != ModeCopy && !keyedMode) return;  // other modes draw nothing
     int pixelBytes;
     if (paletteEntries == 0)
         pixelBytes = 3;
@@ -57,69 +105,57 @@ void Surface::BlitTransformed(Surface& dest, int centreX, int centreY, int scale
     if (x0 >= x1 || y0 >= y1) return;
 
     const double dx = double(x0 - centreX), dy = double(y0 - centreY);
-    int64_t rowU = Fixed(double(vw / 2) + dx * ma + dy * mc);
-    int64_t rowV = Fixed(dx * mb + dy * md + double(h / 2));
+    const int64_t rowU = Fixed(double(vw / 2) + dx * ma + dy * mc);
+    const int64_t rowV = Fixed(dx * mb + dy * md + double(h / 2));
     const int64_t limitU = int64_t(vw) << 16, limitV = int64_t(h) << 16;
 
-    const size_t srcStride = size_t(BmpRowBytes(width, pixelBytes * 8));
-    const size_t destStride = size_t(BmpRowBytes(dest.width, 24));
-    const size_t cellStart = size_t(drawnCell) * size_t(cellWidth);
-    auto sourcePixel = [&](int64_t px, int64_t py) {
-        return pixels.data() + size_t(height - 1 - py) * srcStride + (cellStart + size_t(px)) * size_t(pixelBytes);
-    };
+    const ptrdiff_t srcStride = ptrdiff_t(BmpRowBytes(width, pixelBytes * 8));
+    Walk walk{x0, y0, x1, y1, rowU, rowV, stepXx, stepXy, stepYx, stepYy, limitU, limitV,
+              pixels.data() + (height - 1) * srcStride + ptrdiff_t(drawnCell) * cellWidth * pixelBytes, srcStride,
+              pixelBytes, dest.pixels.data(), dest.height, ptrdiff_t(BmpRowBytes(dest.width, 24))};
 
-    // The corner keys come from the drawn cell; the stored key from the surface.
-    bool keyed = keyedMode;
+    if (transMode == ModeAlpha) {
+        const ptrdiff_t maskOffset = ptrdiff_t(vw) * 3;
+        WalkBox(walk, [maskOffset, a](const uint8_t* s, const uint8_t* d) {
+            const int o = Mul(255 - s[maskOffset], a);
+            return Pack(Mul(s[0], o) + Mul(d[0], 255 - o), Mul(s[1], o) + Mul(d[1], 255 - o),
+                        Mul(s[2], o) + Mul(d[2], 255 - o));
+        });
+        return;
+    }
+
+    // The corner keys come from the drawn cell; the stored key from the surface. A key outside 0..255
+    // matches nothing.
+    const uint8_t* corner = transMode == ModeLeftUp    ? walk.cellTop
+                            : transMode == ModeRightUp ? walk.cellTop + ptrdiff_t(cellWidth - 1) * pixelBytes
+                                                       : nullptr;
+    auto inByte = [](int32_t v) { return v >= 0 && v <= 255; };
+    if (pixelBytes == 1) {
+        const bool keyed = corner != nullptr || (transMode == ModeKeyColour && inByte(keyIndex));
+        const uint8_t key = corner != nullptr ? corner[0] : uint8_t(keyIndex);
+        const PaletteEntry* entries = palette.data();
+        WalkBox(walk, [keyed, key, entries, a](const uint8_t* s, const uint8_t*) {
+            if (keyed && s[0] == key) return kTransparent;
+            const PaletteEntry& e = entries[s[0]];
+            return Pack(Mul(a, e.blue), Mul(a, e.green), Mul(a, e.red));
+        });
+        return;
+    }
+    bool keyed = corner != nullptr;
     uint8_t key[3] = {};
-    int keyIndexValue = -1;
-    if (transMode == ModeLeftUp || transMode == ModeRightUp) {
-        const uint8_t* corner = sourcePixel(transMode == ModeLeftUp ? 0 : cellWidth - 1, 0);
-        if (pixelBytes == 3) std::memcpy(key, corner, 3);
-        keyIndexValue = corner[0];
-    } else if (transMode == ModeKeyColour) {
-        auto inByte = [](int32_t v) { return v >= 0 && v <= 255; };
-        if (pixelBytes == 1) {
-            keyed = inByte(keyIndex);
-            keyIndexValue = keyIndex;
-        } else {
-            keyed = inByte(keyBlue) && inByte(keyGreen) && inByte(keyRed);
-            key[0] = uint8_t(keyBlue);
-            key[1] = uint8_t(keyGreen);
-            key[2] = uint8_t(keyRed);
-        }
+    if (corner != nullptr) {
+        std::memcpy(key, corner, 3);
+    } else if (transMode == ModeKeyColour && inByte(keyBlue) && inByte(keyGreen) && inByte(keyRed)) {
+        keyed = true;
+        key[0] = uint8_t(keyBlue);
+        key[1] = uint8_t(keyGreen);
+        key[2] = uint8_t(keyRed);
     }
-
-    int64_t cachedX = -1, cachedY = -1;
-    bool cachedTransparent = false;
-    uint8_t cached[3] = {};
-    for (int64_t y = y0; y < y1; ++y, rowU += stepYx, rowV += stepYy) {
-        uint8_t* d = dest.pixels.data() + size_t(dest.height - 1 - y) * destStride + size_t(x0) * 3;
-        int64_t u = rowU, v = rowV;
-        for (int64_t x = x0; x < x1; ++x, u += stepXx, v += stepXy, d += 3) {
-            if (u < 0 || v < 0 || u >= limitU || v >= limitV) continue;
-            const int64_t px = u >> 16, py = v >> 16;
-            if (px != cachedX || py != cachedY) {
-                cachedX = px;
-                cachedY = py;
-                const uint8_t* s = sourcePixel(px, py);
-                if (transMode == ModeAlpha) {
-                    const int o = Mul(255 - s[vw * 3], a);
-                    for (int c = 0; c < 3; ++c) cached[c] = uint8_t(Mul(s[c], o) + Mul(d[c], 255 - o));
-                    cachedTransparent = false;
-                } else if (pixelBytes == 3) {
-                    cachedTransparent = keyed && s[0] == key[0] && s[1] == key[1] && s[2] == key[2];
-                    for (int c = 0; c < 3; ++c) cached[c] = Mul(a, s[c]);
-                } else {
-                    cachedTransparent = keyed && s[0] == keyIndexValue;
-                    const PaletteEntry& e = palette[s[0]];
-                    cached[0] = Mul(a, e.blue);
-                    cached[1] = Mul(a, e.green);
-                    cached[2] = Mul(a, e.red);
-                }
-            }
-            if (!cachedTransparent) std::memcpy(d, cached, 3);
-        }
-    }
+    const uint8_t kb = key[0], kg = key[1], kr = key[2];
+    WalkBox(walk, [keyed, kb, kg, kr, a](const uint8_t* s, const uint8_t*) {
+        if (keyed && s[0] == kb && s[1] == kg && s[2] == kr) return kTransparent;
+        return Pack(Mul(a, s[0]), Mul(a, s[1]), Mul(a, s[2]));
+    });
 }
 
 }  // namespace vantrelle

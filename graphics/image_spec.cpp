@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/sjis.h"
+
 namespace vantrelle {
 namespace {
 
@@ -246,6 +248,16 @@ std::string_view DecoderExtension(std::string_view fileName) {
     const size_t dot = fileName.rfind('.');
     if (dot != std::string_view::npos) return fileName.substr(dot + 1);
     return fileName.empty() ? fileName : fileName.substr(1);
+}
+
+std::string LowerSjisText(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t c = uint8_t(out[i]);
+        if (IsSjisLeadByte(c)) ++i;
+        else out[i] = char(AsciiLower(c));
+    }
+    return out;
 }
 
 std::string JpegModeRetrySpec(std::string_view spec) {

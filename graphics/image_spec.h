@@ -86,6 +86,10 @@ ImageSpecResult ParseImageSpec(std::string_view spec, ImageSpec& out);
 // no '.' at all. Not lower-cased.
 std::string_view DecoderExtension(std::string_view fileName);
 
+// Lower-cases the ASCII letters of Shift-JIS text, leaving the second byte of each two-byte character alone
+// (extensions, `spi` entries).
+std::string LowerSjisText(std::string_view text);
+
 // The `jpegmode` retry: after the last '.', a 'b' becomes 'j', then a following 'm' 'p', then a following
 // 'p' 'g' ("x.bmp" -> "x.jpg"). A specification without '.' comes back unchanged.
 std::string JpegModeRetrySpec(std::string_view spec);

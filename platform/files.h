@@ -35,10 +35,7 @@ bool ReadGameFile(const std::string& root, std::string_view name, std::vector<ui
 // is valid Shift-JIS that is not plain ASCII.
 std::string GamePathForWriting(const std::string& root, std::string_view name);
 
-// Host-path file operations of the `filecreate` and `fileremove` commands. CreateEmptyFile makes `path` an
-// empty regular file (created or truncated) by writing a temporary file beside it and renaming it into place;
-// RemoveFile deletes a file (never a folder). Both return false when the OS refuses.
-bool CreateEmptyFile(const std::string& path);
+// Deletes the host file `path` (the `fileremove` command); never a folder. False when the OS refuses.
 bool RemoveFile(const std::string& path);
 
 // Plain host-path helpers.

@@ -14,7 +14,8 @@ namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to the setjmp of
 // the phase that is running. A file cut short is only a warning to libjpeg (it pads the picture with grey);
-// we count it as a failure so that a truncated picture is refused instead of shown half grey.
+// we count it as a failure, so that a truncated picture is refused instead of shown half grey. (A file that
+// lacks only its end marker looks the same to libjpeg and is refused too.)
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;

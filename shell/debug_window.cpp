@@ -13,4 +13,10 @@ void DebugTraceLine(EngineState& state, const SjisMessage& line) {
     if (state.options.trace) std::fprintf(stderr, "%s\n", platform::SjisToUtf8(line.bytes).c_str());
 }
 
+void ShowDebugWindow(EngineState& state) {
+    state.platform->ShowMessageBox(platform::Utf8ToSjis("デバッグウィンドウはまだありません。"),
+                                   platform::Utf8ToSjis("デバッグウィンドウ"), platform::MessageBoxButtons::Ok,
+                                   platform::MessageBoxIcon::Information);
+}
+
 }  // namespace vantrelle

@@ -14,4 +14,8 @@ inline bool DebugTracing(const EngineState& state) { return state.debugWindowOpe
 // DebugTracing first, so that the line is only formatted when someone reads it.
 void DebugTraceLine(EngineState& state, const SjisMessage& line);
 
+// Opens the debug window (the "d" key while an author plays from the plain script files). It does not
+// exist yet: the author is told so in a message box.
+void ShowDebugWindow(EngineState& state);
+
 }  // namespace vantrelle

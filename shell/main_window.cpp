@@ -1,4 +1,4 @@
-// The main window and its event handling.
+// The main window and its event handling: pointer, keys, characters, the close question, the timer.
 #include "shell/main_window.h"
 
 #include "core/engine_exit.h"
@@ -6,20 +6,149 @@
 #include "core/variable_dump.h"
 #include "platform/text_encoding.h"
 #include "plugin/layer_plugins.h"
+#include "shell/debug_window.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_commands.h"
+#include "sound/cd_audio.h"
+#include "sound/sound_channels.h"
 
 namespace vantrelle {
 
-bool CreateGameWindow(EngineState& state) {
-    return state.platform->CreateMainWindow(state.screen.width, state.screen.height, 20, 50);
+namespace {
+
+using platform::Event;
+using platform::Key;
+using platform::MouseButton;
+
+constexpr uint32_t kTimerPeriodMs = 10;
+// Pointer rows at the top of the screen that bring the hidden bar back in full screen.
+constexpr int kMenuRevealRows = 20;
+
+void StartTimer(EngineState& state) {
+    state.window.timerRunning = true;
+    state.window.nextTimerTick = state.platform->Ticks() + kTimerPeriodMs;
 }
 
-void ShowGameWindow(EngineState& state) { state.platform->ShowWindow(true); }
+void SetMenuHidden(EngineState& state, bool hidden) {
+    state.menu.hidden = hidden;
+    state.platform->SetMenuBarVisible(!hidden);
+}
+
+void RecordPointer(EngineState& state, const Event& event) {
+    state.input.lastEventValue = event.x;
+    state.input.mouseY = event.y;
+}
+
+void RecordClickPosition(EngineState& state, const Event& event) {
+    RecordPointer(state, event);
+    state.window.clickX = event.x;
+    state.window.clickY = event.y;
+}
+
+void OnMouseMove(EngineState& state, const Event& event) {
+    state.window.lastMessage = WindowMessage::MouseMove;
+    RecordPointer(state, event);
+    if (!state.window.fullScreen || state.menu.removed) return;
+    if (event.y < kMenuRevealRows && state.menu.hidden) SetMenuHidden(state, false);
+    else if (event.y >= kMenuRevealRows && !state.menu.hidden) SetMenuHidden(state, true);
+}
+
+void OnMouseDown(EngineState& state, const Event& event) {
+    switch (event.button) {
+    case MouseButton::Left: state.window.lastMessage = WindowMessage::LeftButtonDown; break;
+    case MouseButton::Right: state.window.lastMessage = WindowMessage::RightButtonDown; break;
+    case MouseButton::Middle: state.window.lastMessage = WindowMessage::OtherButton; return;
+    }
+    RecordClickPosition(state, event);
+}
+
+// A release while the game skips or plays by itself only stops that; it never also advances the text.
+void OnMouseUp(EngineState& state, const Event& event) {
+    InputState& input = state.input;
+    switch (event.button) {
+    case MouseButton::Left: state.window.lastMessage = WindowMessage::LeftButtonUp; break;
+    case MouseButton::Right: state.window.lastMessage = WindowMessage::RightButtonUp; break;
+    case MouseButton::Middle: state.window.lastMessage = WindowMessage::OtherButton; return;
+    }
+    if (input.autoMode || input.skipMode) {
+        input.autoMode = input.skipMode = false;
+        return;
+    }
+    if (event.button == MouseButton::Left) input.click = true;
+    else input.rightClick = true;
+    RecordClickPosition(state, event);
+}
+
+// F10 belongs to the menu bar unless the game asked for the function keys (`getfunction`).
+bool SwallowedF10(const EngineState& state, const Event& event) {
+    return event.key == Key::F10 && state.window.functionKeysReported;
+}
+
+void OnKeyUp(EngineState& state, const Event& event) {
+    state.window.lastMessage = WindowMessage::KeyUp;
+    if (SwallowedF10(state, event)) return;
+    // Releasing Alt in full screen shows the bar, as the window system does for its menu key.
+    if (event.key == Key::Alt && state.window.fullScreen && state.menu.hidden && !state.menu.removed)
+        SetMenuHidden(state, false);
+}
+
+void PostCommand(EngineState& state, int command) {
+    Event event;
+    event.type = Event::Type::MenuCommand;
+    event.command = command;
+    state.platform->PostEvent(std::move(event));
+}
+
+void OnChar(EngineState& state, const Event& event) {
+    state.window.lastMessage = WindowMessage::Char;
+    state.input.skipMode = false;
+    state.input.lastEventValue = int(event.character);
+    switch (event.character) {
+    case 'n': PostCommand(state, menu_command::kSkipToChoice); break;
+    case ' ':
+    case '\r': state.input.click = true; break;
+    case 'd':
+        // Only authors, who play from the plain script files, get the debug window.
+        if (state.script.plainText) ShowDebugWindow(state);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+bool CreateGameWindow(EngineState& state) {
+    if (!state.platform->CreateMainWindow(state.screen.width, state.screen.height, 20, 50)) return false;
+    state.menu.bar = StandardMenuBar();
+    PushMenuBar(state);
+    return true;
+}
+
+void ShowGameWindow(EngineState& state) {
+    state.platform->ShowWindow(true);
+    StartTimer(state);
+}
+
 void HideGameWindow(EngineState& state) { state.platform->ShowWindow(false); }
 
+void ResetWindowSettings(EngineState& state) {
+    state.menu.keepExtraItems = false;
+    state.menu.rebuilt = false;
+    state.playerSettings.soundOn = true;
+    state.playerSettings.cdAudioOn = true;
+}
+
 void ConfirmClose(EngineState& state) {
+    state.window.lastMessage = WindowMessage::Close;
+    // No sound upkeep while the question waits: the timer stops until the answer.
+    state.window.timerRunning = false;
     const auto answer = state.platform->ShowMessageBox(platform::Utf8ToSjis("終了しますか？"), platform::Utf8ToSjis("終了確認"),
                                                        platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Question);
-    if (answer != platform::MessageBoxAnswer::Yes) return;
+    if (answer != platform::MessageBoxAnswer::Yes) {
+        StartTimer(state);
+        return;
+    }
+    state.window.closing = true;
     state.life.terminating = true;
     FinalizeLayerPlugins(state);
     state.instanceLock.Release();
@@ -27,41 +156,51 @@ void ConfirmClose(EngineState& state) {
     throw EngineExit{kExitNormal};
 }
 
-void HandleWindowEvent(EngineState& state, const platform::Event& event) {
-    using Type = platform::Event::Type;
+bool TranslateAccelerator(EngineState& state, const Event& event) {
+    if (event.type != Event::Type::KeyDown || event.key != Key::Return || !state.platform->IsKeyDown(Key::Alt))
+        return false;
+    state.window.lastMessage = WindowMessage::Command;
+    HandleMenuCommand(state, menu_command::kToggleFullScreen);
+    return true;
+}
+
+bool RunWindowTimerIfDue(EngineState& state) {
+    MainWindowState& window = state.window;
+    const uint32_t now = state.platform->Ticks();
+    if (!window.timerRunning || int32_t(now - window.nextTimerTick) < 0) return false;
+    // Missed periods are not made up: one duty, then the next period from now.
+    window.nextTimerTick = now + kTimerPeriodMs;
+    window.lastMessage = WindowMessage::Timer;
+    CheckCdLoop(state);
+    SoundTimerTick(state);
+    return true;
+}
+
+void HandleWindowEvent(EngineState& state, const Event& event) {
+    using Type = Event::Type;
     switch (event.type) {
-    case Type::CloseRequest:
-        ConfirmClose(state);
-        break;
-    case Type::DumpVariables:
-        WriteVariableDump(state, event.text);
-        break;
-    case Type::MouseDown:
-    case Type::MouseMove:
-        state.input.lastEventValue = event.x;
-        state.input.mouseY = event.y;
-        break;
-    case Type::MouseUp:
-        state.input.lastEventValue = event.x;
-        state.input.mouseY = event.y;
-        if (state.input.autoMode || state.input.skipMode) {
-            state.input.autoMode = state.input.skipMode = false;
-        } else if (event.button == platform::MouseButton::Left) {
-            state.input.click = true;
-        } else if (event.button == platform::MouseButton::Right) {
-            state.input.rightClick = true;
-        }
-        break;
-    case Type::Char:
-        state.input.skipMode = false;
-        state.input.lastEventValue = int(event.character);
-        if (event.character == ' ' || event.character == '\r') state.input.click = true;
-        break;
+    case Type::CloseRequest: ConfirmClose(state); break;
+    case Type::DumpVariables: WriteVariableDump(state, event.text); break;
+    case Type::MouseMove: OnMouseMove(state, event); break;
+    case Type::MouseDown: OnMouseDown(state, event); break;
+    case Type::MouseUp: OnMouseUp(state, event); break;
     case Type::Wheel:
+        state.window.lastMessage = WindowMessage::Wheel;
         state.input.lastEventValue = event.wheel;
         break;
-    default:
+    case Type::KeyDown:
+        // Nothing else of a key press concerns the window: the games ask for keys by their state.
+        state.window.lastMessage = WindowMessage::KeyDown;
         break;
+    case Type::KeyUp: OnKeyUp(state, event); break;
+    case Type::Char: OnChar(state, event); break;
+    case Type::MenuCommand:
+        state.window.lastMessage = WindowMessage::Command;
+        HandleMenuCommand(state, event.command);
+        break;
+    case Type::FocusGained:
+    case Type::FocusLost: state.window.lastMessage = WindowMessage::Focus; break;
+    default: break;
     }
 }
 

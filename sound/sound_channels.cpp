@@ -8,5 +8,6 @@ void StopAllSound(EngineState&) {}
 void StopAllSoundForExit(EngineState&) {}
 void StopCdAudio(EngineState&) {}
 void StopWaveChannel(EngineState&) {}
+void SoundTimerTick(EngineState&) {}
 
 }  // namespace vantrelle

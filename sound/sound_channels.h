@@ -13,5 +13,7 @@ void StopAllSoundForExit(EngineState& state);
 void StopCdAudio(EngineState& state);
 // Stops the wave channel (before `winexec` starts another program).
 void StopWaveChannel(EngineState& state);
+// The window timer's sound duty (every 10 ms): restarts finished MIDI, MP3 and wave loops.
+void SoundTimerTick(EngineState& state);
 
 }  // namespace vantrelle

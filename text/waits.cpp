@@ -19,8 +19,9 @@ void EngineSleep(EngineState& state, uint32_t ms) {
 
 bool PumpMessageNoSleep(EngineState& state) {
     platform::Event event;
-    if (!state.platform->PollEvent(event)) return false;
-    HandleWindowEvent(state, event);
+    // The timer's duty comes only when no event waits, as the window system delivers its timer.
+    if (!state.platform->PollEvent(event)) return RunWindowTimerIfDue(state);
+    if (!TranslateAccelerator(state, event)) HandleWindowEvent(state, event);
     return true;
 }
 

@@ -10,7 +10,9 @@ struct EngineState;
 // Sleeps `ms` through the platform and ends the engine (status 3) once the headless clock limit passed.
 // Every sleep of the engine goes through here, never straight to the platform.
 void EngineSleep(EngineState& state, uint32_t ms);
-// Sleeps 2 ms, then takes at most one event and hands it to the window's handling. True when one was taken.
+// Sleeps 2 ms, then takes at most one event and hands it to the window's handling (Alt+Enter through the
+// accelerator); with no event waiting, runs the window's 10 ms timer duty when it is due. True when an
+// event or the timer duty was handled.
 bool PumpMessage(EngineState& state);
 // The same without the sleep.
 bool PumpMessageNoSleep(EngineState& state);

@@ -82,6 +82,24 @@ PicturePlacement PicturePlacement::Compute(PixelSize game, PixelSize window, Pix
     return placement;
 }
 
+PicturePlacement PicturePlacement::ComputeBelow(PixelSize game, PixelSize window, PixelSize drawable,
+                                                int topInset) {
+    if (topInset <= 0 || !Usable(window) || !Usable(drawable)) {
+        return Compute(game, window, drawable);
+    }
+    window = Limited(window);
+    drawable = Limited(drawable);
+    const int inset = std::min(topInset, window.height);
+    // The band in drawable pixels, rounded, so that the picture starts on the row right below it.
+    const int drawableInset = static_cast<int>((int64_t{inset} * drawable.height + window.height / 2) / window.height);
+    PicturePlacement placement = Compute(game, {window.width, window.height - inset},
+                                         {drawable.width, drawable.height - drawableInset});
+    placement.windowTop_ = inset;
+    placement.drawableTop_ = drawableInset;
+    placement.destination_.y += drawableInset;
+    return placement;
+}
+
 PixelPoint PicturePlacement::WindowToGame(int wx, int wy) const {
     // game = ((w + 1/2) * drawable / window - dest.origin) * game / dest.size, kept in integers (doubled to
     // hold the half) so that the same point always lands on the same pixel.
@@ -90,9 +108,12 @@ PixelPoint PicturePlacement::WindowToGame(int wx, int wy) const {
         int64_t numerator = ((2 * w + 1) * drawableSize - 2 * origin * windowSize) * gameSize;
         return FloorDiv(numerator, 2 * windowSize * destSize);
     };
-    const PixelRect& d = destination_;
+    // The axis arithmetic works in the area below the band: its origin is the band's lower edge.
+    PixelRect d = destination_;
+    d.y -= drawableTop_;
     return {ToInt(axis(ClampCoordinate(wx), window_.width, drawable_.width, d.x, d.width, game_.width)),
-            ToInt(axis(ClampCoordinate(wy), window_.height, drawable_.height, d.y, d.height, game_.height))};
+            ToInt(axis(ClampCoordinate(wy) - windowTop_, window_.height, drawable_.height, d.y, d.height,
+                       game_.height))};
 }
 
 PixelPoint PicturePlacement::GameToWindow(int gx, int gy) const {
@@ -102,9 +123,11 @@ PixelPoint PicturePlacement::GameToWindow(int gx, int gy) const {
         int64_t numerator = (2 * origin * gameSize + (2 * g + 1) * destSize) * windowSize;
         return FloorDiv(numerator, 2 * gameSize * drawableSize);
     };
-    const PixelRect& d = destination_;
+    PixelRect d = destination_;
+    d.y -= drawableTop_;
     return {ToInt(axis(ClampCoordinate(gx), window_.width, drawable_.width, d.x, d.width, game_.width)),
-            ToInt(axis(ClampCoordinate(gy), window_.height, drawable_.height, d.y, d.height, game_.height))};
+            ToInt(axis(ClampCoordinate(gy), window_.height, drawable_.height, d.y, d.height, game_.height)) +
+                windowTop_};
 }
 
 }  // namespace vantrelle::platform

@@ -4,7 +4,9 @@
 // window sizes, "points" on hi-DPI screens) and the drawable (the renderer's output pixels; larger than the
 // window on hi-DPI screens). The picture is placed in drawable pixels: as large as fits with its aspect kept,
 // centred, black bars around it; on hi-DPI screens with a whole-number scale so that every game pixel stays
-// a crisp block. Pure arithmetic, no SDL: the window code feeds it the sizes it reads from SDL.
+// a crisp block. A menu bar across the top of the window takes a band of `topInset` window units that the
+// picture never covers; the picture is placed in the rest. Pure arithmetic, no SDL: the window code feeds it
+// the sizes it reads from SDL.
 #pragma once
 
 namespace vantrelle::platform {
@@ -31,6 +33,10 @@ public:
     // `game` must be at least 1×1. A window or drawable with a side of 0 or less (a minimized window) gives
     // the identity placement: the picture at (0, 0) in its own size, one window unit per game pixel.
     static PicturePlacement Compute(PixelSize game, PixelSize window, PixelSize drawable);
+    // The same in the part of the window below a band of `topInset` window units (0 or more; the drawable
+    // band is as many units scaled to drawable pixels). Window points inside the band map above the picture
+    // (negative game y).
+    static PicturePlacement ComputeBelow(PixelSize game, PixelSize window, PixelSize drawable, int topInset);
 
     // The picture's rectangle in drawable pixels (what the renderer copies the frame into).
     PixelRect Destination() const { return destination_; }
@@ -47,6 +53,8 @@ private:
     PixelSize window_{1, 1};
     PixelSize drawable_{1, 1};
     PixelRect destination_{0, 0, 1, 1};
+    int windowTop_ = 0;    // the band above the picture's area, window units
+    int drawableTop_ = 0;  // the same band in drawable pixels
 };
 
 }  // namespace vantrelle::platform

@@ -160,6 +160,9 @@ bool SdlPlatform::PollEvent(Event& event) {
     while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
         TranslateSdlEvent(sdlEvent);
     }
+    if (menuNeedsRepaint_) {
+        Repaint();  // once per batch of pointer events, not once per event
+    }
     if (pending_.empty()) {
         return false;
     }
@@ -178,9 +181,29 @@ void SdlPlatform::DrainSdlEvents() {
     while (SDL_PollEvent(&sdlEvent)) {
         TranslateSdlEvent(sdlEvent);
     }
+    if (menuNeedsRepaint_) {
+        Repaint();
+    }
+}
+
+bool SdlPlatform::IsPointerEvent(const SDL_Event& sdlEvent) {
+    switch (sdlEvent.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+        return true;
+    case SDL_WINDOWEVENT:
+        return sdlEvent.window.event == SDL_WINDOWEVENT_LEAVE;
+    default:
+        return false;
+    }
 }
 
 void SdlPlatform::TranslateSdlEvent(const SDL_Event& sdlEvent) {
+    if (IsPointerEvent(sdlEvent) && MenuBarTakes(sdlEvent)) {
+        return;  // over the bar or an open popup: the game never sees it, as with a window system's menu
+    }
     Event event;
     switch (sdlEvent.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -231,6 +254,9 @@ void SdlPlatform::TranslateSdlEvent(const SDL_Event& sdlEvent) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture's contents (or the texture itself) are gone; the kept frame brings them back.
+        if (menuUi_ && sdlEvent.type == SDL_RENDER_DEVICE_RESET) {
+            menuUi_->ReleaseTextures();
+        }
         RecreateTexture();
         Repaint();
         return;

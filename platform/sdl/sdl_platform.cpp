@@ -1,8 +1,10 @@
-// The windowed backend's life cycle (SDL start and shutdown), its clock, menu-bar model and screenshots.
+// The windowed backend's life cycle (SDL start and shutdown), its clock, the menu bar's model, band and input,
+// and screenshots.
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/png_writer.h"
@@ -46,6 +48,7 @@ SdlPlatform::~SdlPlatform() {
     if (window_) {
         SDL_StopTextInput();
     }
+    menuUi_.reset();
     texture_.reset();
     renderer_.reset();
     window_.reset();
@@ -53,11 +56,95 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::SetMenuBar(const MenuBar* bar) {
+    const int oldInset = BarInset();
     if (bar) {
         menuBar_ = *bar;
     } else {
         menuBar_.reset();
     }
+    if (bar && !menuUi_ && renderer_) {
+        // Made on first use: fonts are loaded only for games that show a bar.
+        if (std::optional<MenuBarUi> ui = MenuBarUi::Create(renderer_.get())) {
+            menuUi_.emplace(std::move(*ui));
+        }
+    }
+    if (menuUi_) {
+        if (bar) {
+            menuUi_->SetModel(*bar);
+        } else {
+            menuUi_->CloseMenus();
+        }
+    }
+    ResizeForBand(oldInset);
+    Repaint();
+}
+
+void SdlPlatform::SetMenuBarVisible(bool visible) {
+    if (visible == menuBarVisible_) {
+        return;
+    }
+    const int oldInset = BarInset();
+    menuBarVisible_ = visible;
+    if (!visible && menuUi_) {
+        menuUi_->CloseMenus();
+    }
+    ResizeForBand(oldInset);
+    Repaint();
+}
+
+void SdlPlatform::ResizeForBand(int oldInset) {
+    const int newInset = BarInset();
+    if (!window_ || fullScreen_ || newInset == oldInset) {
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    SDL_SetWindowSize(window_.get(), width, std::max(1, height - oldInset + newInset));
+}
+
+bool SdlPlatform::MenuBarTakes(const SDL_Event& sdlEvent) {
+    if (!BarDrawn()) {
+        return false;
+    }
+    PixelSize window;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    BarFrameGeometry(window, scaleX, scaleY);
+    std::vector<int> chosen;
+    bool taken = menuUi_->Feed(sdlEvent, window, scaleX, scaleY, SDL_GetTicks(), chosen);
+    QueueMenuCommands(chosen);
+    menuNeedsRepaint_ = true;
+    // The band itself is the bar's, whatever ImGui made of the event (its first frame knows no windows yet).
+    const int inset = BarInset();
+    if (sdlEvent.type == SDL_MOUSEMOTION) {
+        taken = taken || sdlEvent.motion.y < inset;
+    }
+    return taken;
+}
+
+void SdlPlatform::RefreshMenuBar() {
+    PixelSize window;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    BarFrameGeometry(window, scaleX, scaleY);
+    std::vector<int> chosen;
+    menuUi_->Refresh(window, scaleX, scaleY, SDL_GetTicks(), chosen);
+    QueueMenuCommands(chosen);
+}
+
+void SdlPlatform::QueueMenuCommands(const std::vector<int>& commands) {
+    for (int command : commands) {
+        Event event;
+        event.type = Event::Type::MenuCommand;
+        event.command = command;
+        pending_.push_back(std::move(event));
+    }
+}
+
+std::optional<PixelRect> SdlPlatform::MenuItemBounds(int command) const {
+    return BarDrawn() ? menuUi_->ItemBounds(command) : std::nullopt;
+}
+
+std::optional<PixelRect> SdlPlatform::MenuPopupBounds(std::string_view sjisLabel) const {
+    return BarDrawn() ? menuUi_->PopupBounds(sjisLabel) : std::nullopt;
 }
 
 uint32_t SdlPlatform::Ticks() const { return SDL_GetTicks(); }

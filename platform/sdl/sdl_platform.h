@@ -7,8 +7,12 @@
 // size, which the renderer draws letterboxed into the window (picture_placement.h). Exposed and resized
 // windows are repainted from the kept frame inside PollEvent.
 //
-// Menu bar: not drawn yet. SetMenuBar and SetMenuBarVisible only keep the model and the flag, and the
-// window's client area is the game size with no extra height for a bar.
+// Menu bar (sdl_menu_bar.h): drawn with Dear ImGui across the top of the window. In a window the bar has a
+// band of its own, MenuBarUi::kBarHeight units above the picture, so the window is that much taller than the
+// picture area; the area keeps the game's size. In full screen the bar, while shown, lies over the top of
+// the picture. Mouse events that belong to the bar never reach the engine; a chosen item arrives as a
+// MenuCommand event with the item's command number. Without a model (SetMenuBar(nullptr)) or while hidden,
+// nothing is drawn and the window has no band.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/picture_placement.h"
+#include "platform/sdl/sdl_menu_bar.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -58,7 +63,7 @@ public:
     bool HasFocus() const override;
 
     void SetMenuBar(const MenuBar* bar) override;
-    void SetMenuBarVisible(bool visible) override { menuBarVisible_ = visible; }
+    void SetMenuBarVisible(bool visible) override;
 
     bool PollEvent(Event& event) override;
     void PostEvent(Event event) override;
@@ -87,6 +92,12 @@ public:
     // The menu bar as last set (nullopt when removed) and whether it is to be shown.
     const std::optional<MenuBar>& CurrentMenuBar() const { return menuBar_; }
     bool MenuBarVisible() const { return menuBarVisible_; }
+    // The height of the band the bar takes above the picture now (0 in full screen or without a bar).
+    int MenuBarBand() const { return BarInset(); }
+    // Where the bar's last frame drew a command item or a popup's title (Shift-JIS label), in window units;
+    // empty when it is not on screen. For tests that click the bar as a player would.
+    std::optional<PixelRect> MenuItemBounds(int command) const;
+    std::optional<PixelRect> MenuPopupBounds(std::string_view sjisLabel) const;
 
 private:
     // SDL_Quit once everything below it is gone: declared first, destroyed last.
@@ -105,6 +116,19 @@ private:
     void ResetFrameToBlack();
     PicturePlacement CurrentPlacement() const;
     void Repaint();
+    // Window size in units and drawable pixels per unit, as the bar is laid out in them.
+    void BarFrameGeometry(PixelSize& window, float& scaleX, float& scaleY) const;
+
+    // menu bar (sdl_platform.cpp)
+    bool BarDrawn() const { return menuUi_.has_value() && menuBar_.has_value() && menuBarVisible_; }
+    int BarInset() const { return !fullScreen_ && BarDrawn() ? MenuBarUi::kBarHeight : 0; }
+    // Grows or shrinks the window by the change of the band, so that the picture area keeps its size.
+    void ResizeForBand(int oldInset);
+    // Feeds a pointer event to the bar; true when the engine must not see it.
+    bool MenuBarTakes(const SDL_Event& sdlEvent);
+    // Runs a bar frame without input and repaints with it.
+    void RefreshMenuBar();
+    void QueueMenuCommands(const std::vector<int>& commands);
 
     // input (sdl_input.cpp)
     // Maps one SDL event to the engine's events (none, one, or two: a key and its character) at the back
@@ -115,6 +139,8 @@ private:
     void TranslateText(const char* utf8);
     // Moves every SDL event already waiting into pending_, so that a posted event comes after them.
     void DrainSdlEvents();
+    // Mouse buttons, motion, wheel and the pointer leaving the window: what the menu bar looks at.
+    static bool IsPointerEvent(const SDL_Event& sdlEvent);
 
     // audio (sdl_audio.cpp)
     static void AudioTrampoline(void* self, uint8_t* stream, int length);
@@ -126,6 +152,9 @@ private:
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
     std::unique_ptr<SDL_Cursor, CursorDeleter> cursor_;
+    // After the renderer, so that it goes first: its font texture belongs to the renderer.
+    std::optional<MenuBarUi> menuUi_;
+    bool menuNeedsRepaint_ = false;  // the bar took input since the last repaint
 
     int gameWidth_ = 640;
     int gameHeight_ = 480;
@@ -133,7 +162,8 @@ private:
     std::string title_;           // Shift-JIS, as last set
 
     bool fullScreen_ = false;
-    // The window's place and size before full screen, restored when leaving it.
+    // The window's place and picture-area size (without the bar's band) before full screen, restored when
+    // leaving it.
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
 
     std::optional<MenuBar> menuBar_;

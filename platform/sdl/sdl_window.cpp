@@ -1,6 +1,8 @@
-// The main window: creation, size and place, title, full screen, and drawing the kept frame letterboxed.
+// The main window: creation, size and place, title, full screen, and drawing the kept frame letterboxed
+// below the menu bar.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sdl/sdl_platform.h"
@@ -44,6 +46,14 @@ bool SdlPlatform::CreateMainWindow(int gameWidth, int gameHeight, int x, int y) 
         renderer_.reset();
         window_.reset();
         return false;
+    }
+    if (menuBar_) {
+        // A bar set before the window existed is drawn from now on, in a band of its own.
+        if (std::optional<MenuBarUi> ui = MenuBarUi::Create(renderer_.get())) {
+            menuUi_.emplace(std::move(*ui));
+            menuUi_->SetModel(*menuBar_);
+            ResizeForBand(0);
+        }
     }
     cursor_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
     if (cursor_) {
@@ -93,12 +103,32 @@ PicturePlacement SdlPlatform::CurrentPlacement() const {
     if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &drawable.width, &drawable.height) != 0) {
         SDL_GetWindowSizeInPixels(window_.get(), &drawable.width, &drawable.height);
     }
-    return PicturePlacement::Compute(game, window, drawable);
+    return PicturePlacement::ComputeBelow(game, window, drawable, BarInset());
+}
+
+void SdlPlatform::BarFrameGeometry(PixelSize& window, float& scaleX, float& scaleY) const {
+    window = {};
+    scaleX = scaleY = 1.0f;
+    if (!window_) {
+        return;
+    }
+    SDL_GetWindowSize(window_.get(), &window.width, &window.height);
+    PixelSize drawable;
+    if (renderer_ && SDL_GetRendererOutputSize(renderer_.get(), &drawable.width, &drawable.height) == 0 &&
+        window.width > 0 && window.height > 0) {
+        scaleX = static_cast<float>(drawable.width) / static_cast<float>(window.width);
+        scaleY = static_cast<float>(drawable.height) / static_cast<float>(window.height);
+    }
 }
 
 void SdlPlatform::Repaint() {
+    menuNeedsRepaint_ = false;
     if (!renderer_) {
         return;
+    }
+    const bool bar = BarDrawn();
+    if (bar) {
+        RefreshMenuBar();  // the bar follows the window's size and the model before it is drawn
     }
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
@@ -106,6 +136,9 @@ void SdlPlatform::Repaint() {
         PixelRect d = CurrentPlacement().Destination();
         SDL_Rect target{d.x, d.y, d.width, d.height};
         SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+    }
+    if (bar) {
+        menuUi_->Render();
     }
     SDL_RenderPresent(renderer_.get());
 }
@@ -130,7 +163,7 @@ void SdlPlatform::SetGameSize(int width, int height) {
         windowedWidth_ = width;
         windowedHeight_ = height;
     } else {
-        SDL_SetWindowSize(window_.get(), width, height);
+        SDL_SetWindowSize(window_.get(), width, height + BarInset());
     }
     Repaint();
 }
@@ -200,6 +233,7 @@ bool SdlPlatform::SetFullScreen(bool on) {
     if (on) {
         SDL_GetWindowPosition(window_.get(), &windowedX_, &windowedY_);
         SDL_GetWindowSize(window_.get(), &windowedWidth_, &windowedHeight_);
+        windowedHeight_ = std::max(1, windowedHeight_ - BarInset());
         if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             return false;
         }
@@ -209,7 +243,8 @@ bool SdlPlatform::SetFullScreen(bool on) {
             return false;
         }
         fullScreen_ = false;
-        SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_);
+        // The band follows the bar as it is now, which may differ from when full screen began.
+        SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_ + BarInset());
         SDL_SetWindowPosition(window_.get(), windowedX_, windowedY_);
     }
     Repaint();

@@ -133,7 +133,6 @@ TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
         // Commands without an implementation yet say so, by the name the script used.
         {"", "bgm \"a.mid\"", "命令エラー", "命令\"bgm\"はまだ実装されていません。"},
         {"", "_BGM \"a.mid\"", "命令エラー", "命令\"bgm\"はまだ実装されていません。"},
-        {"savename \"a\",\"b\",\"c\"", "", "命令エラー", "命令\"savename\"はまだ実装されていません。"},
         // In the game block an unknown name with a voice prefix is a voice shortcut (not played yet).
         {"", "v0012", "命令エラー", "命令\"v0012\"はまだ実装されていません。"},
         {"", "dvabc", "命令エラー", "命令\"dvabc\"はまだ実装されていません。"},

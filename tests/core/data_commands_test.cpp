@@ -130,8 +130,7 @@ TEST(DataCommands, BoundsAreAppliedExactlyWhereMarked) {
 TEST(DataCommands, RandomNumbersFollowTheSeed) {
     InProcessEngine engine;
     EngineState& s = engine.state();
-    // The initialisation only sets randomSeed; the generator starts over from it.
-    s.randomSeed = 1;
+    SeedRandom(s, 1);
     EXPECT_EQ(NextRandom(s), 41);
     EXPECT_EQ(NextRandom(s), 18467);
     EXPECT_EQ(NextRandom(s), 6334);

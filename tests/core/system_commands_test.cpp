@@ -147,6 +147,22 @@ TEST(SystemCommands, FilecreateAndFileremoveWorkInTheGameFolder) {
     EXPECT_EQ(entries, 5u);  // old.dat, new.dat, Sub, セーブ.dat, folder
 }
 
+TEST(SystemCommands, FilecreateThatFailsLeavesTheOldFileAndGoesOn) {
+    GameFolder game;
+    game.Write("old.dat", "content");
+    InProcessEngine engine;
+    engine.state().platform->Faults().failNextRename = true;
+    ASSERT_TRUE(RunGame(engine, game.Path(), "filecreate \"old.dat\":mov %0,1")) << engine.ErrorMessage();
+    EXPECT_EQ(engine.state().vars.num[0], 1);
+    EXPECT_EQ(game.ReadBytes("old.dat"), "content");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game.Path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+}
+
 // ---- gettag
 
 struct TagCase {

@@ -1,0 +1,63 @@
+// LoadImage: an image specification turned into a Surface — the cache by name, the file lookup (game
+// folder, archives, extraction), the decoders by extension, the ":m" mask join and the colour filters — and
+// the image settings the define block sets (`transmode`, `jpegmode`, `spi`).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/surface.h"
+#include "platform/shared_library.h"
+
+namespace vantrelle {
+
+struct EngineState;
+
+inline constexpr int kMaxImagePlugins = 50;
+
+// One `spi` entry: "name.dll|ext", lower-cased when stored (Shift-JIS bytes).
+struct ImagePluginEntry {
+    std::string dllName;    // as the script gave it; looked for as "name.so" in the game folder
+    std::string extension;  // compared exactly with the file's lower-cased extension
+};
+
+// A decoder shared object opened for an image plug-in; kept open until the engine ends.
+struct ImagePluginLibrary {
+    std::string dllName;              // the entry's name it was opened for (compared exactly)
+    platform::SharedLibrary library;  // not open when loading failed (the name is remembered anyway)
+};
+
+// Held by EngineState as `images`.
+struct ImageState {
+    TransMode defaultMode = ModeLeftUp;  // the mode of specifications without a tag (`transmode`)
+    bool jpegMode = false;               // `jpegmode`: a missing ".bmp" is tried again as ".jpg"
+    // Set by the engine around pictures a game need not ship (click cursors, lookback buttons): a missing
+    // file becomes a 2×2 blank without a word. Use LoadOptionalImage rather than setting it by hand.
+    bool optionalLoad = false;
+    // The file log is kept (`filelog`): every image file a load looks up is added to state.fileLog.
+    bool fileLogOn = false;
+    std::vector<ImagePluginEntry> plugins;            // in `spi` order, at most kMaxImagePlugins
+    std::vector<ImagePluginLibrary> pluginLibraries;  // survives ResetImageSettings
+};
+
+// Every define-block image setting back to its start value (initialisation, `definereset`). Opened plug-in
+// libraries stay open.
+void ResetImageSettings(EngineState& state);
+
+// Loads the specification `spec` (Shift-JIS) into `surface`. When `jpegmode` is on and nothing was loaded,
+// the specification's last extension is tried again as "jpg" (JpegModeRetrySpec); if that fails too the
+// error names the rewritten specification. Script errors and missing files are reported through
+// ReportError, which does not return; under `noloaderror` or `jpegmode` a missing file leaves the surface
+// empty. Callers draw nothing for an empty surface.
+void LoadImage(EngineState& state, Surface& surface, std::string_view spec);
+
+// One attempt, without the `jpegmode` retry. A surface whose `name` already equals `spec` only goes back to
+// cell 0. Otherwise the surface is reset, takes the specification's attributes and the picture, and keeps
+// `spec` as its name (except after a ":m" join, whose result keeps no name and so reloads next time).
+void LoadImageOnce(EngineState& state, Surface& surface, std::string_view spec);
+
+// LoadImage with the optional-load switch on for its duration: a missing file gives a 2×2 blank silently.
+void LoadOptionalImage(EngineState& state, Surface& surface, std::string_view spec);
+
+}  // namespace vantrelle

@@ -1,0 +1,322 @@
+// The ImGui menu bar: the context and its fonts, the model in ImGui's terms, frames fed by SDL mouse events.
+#include "platform/sdl/sdl_menu_bar.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <utility>
+
+#include "platform/text_encoding.h"
+
+namespace vantrelle::platform {
+namespace {
+
+// The size of the original window system's menu font, so that the standard bar fits a 640-pixel window.
+constexpr float kJapaneseFontPixels = 12.0f;
+
+// Whether `path` can be read and begins like a TrueType or OpenType font, so that a damaged or missing file
+// never reaches the font rasterizer.
+bool LooksLikeFont(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        return false;
+    }
+    unsigned char tag[4] = {};
+    const bool read = std::fread(tag, 1, sizeof tag, file) == sizeof tag;
+    std::fclose(file);
+    const bool trueType = tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0;
+    const bool openType = tag[0] == 'O' && tag[1] == 'T' && tag[2] == 'T' && tag[3] == 'O';
+    return read && (trueType || openType);
+}
+
+// The Japanese face with ImGui's Japanese glyph ranges (kana, the common kanji, full-width forms) when it is
+// installed and builds; ImGui's built-in font otherwise. Returns the font's pixel size.
+float LoadFonts(ImGuiIO& io) {
+    if (LooksLikeFont(MenuBarUi::kJapaneseFontPath)) {
+        ImFontConfig config;
+        // Small labels stay crisp without oversampling, and the atlas of a few thousand glyphs stays small.
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        config.PixelSnapH = true;
+        if (io.Fonts->AddFontFromFileTTF(MenuBarUi::kJapaneseFontPath, kJapaneseFontPixels, &config,
+                                         io.Fonts->GetGlyphRangesJapanese()) &&
+            io.Fonts->Build()) {
+            return kJapaneseFontPixels;
+        }
+        io.Fonts->Clear();
+    }
+    ImFont* font = io.Fonts->AddFontDefault();
+    io.Fonts->Build();
+    return font ? font->FontSize : 13.0f;
+}
+
+// Windows menu captions mark their shortcut letter with '&' ("&&" is a plain '&'); ImGui would show the
+// marks and would take "##" as the start of an identifier, so both are taken out of the text shown.
+std::string DisplayLabel(std::string_view sjis) {
+    std::string utf8 = SjisToUtf8(sjis);
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '&') {
+            if (i + 1 < utf8.size() && utf8[i + 1] == '&') {
+                out += '&';
+                ++i;
+            }
+            continue;
+        }
+        if (utf8[i] == '#' && !out.empty() && out.back() == '#') {
+            out += ' ';
+        }
+        out += utf8[i];
+    }
+    return out;
+}
+
+int ImGuiButton(uint8_t sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
+PixelRect LastItemRect() {
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    return {static_cast<int>(min.x), static_cast<int>(min.y), static_cast<int>(max.x - min.x),
+            static_cast<int>(max.y - min.y)};
+}
+
+}  // namespace
+
+std::optional<MenuBarUi> MenuBarUi::Create(SDL_Renderer* renderer) {
+    if (!renderer) {
+        return std::nullopt;
+    }
+    ImGuiContext* context = ImGui::CreateContext();
+    if (!context) {
+        return std::nullopt;
+    }
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    // Nothing of the bar is saved between runs, and the game's own pointer stays as the game sets it.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+
+    // Dark text on a light bar, as players know menus from the original window system.
+    ImGui::StyleColorsLight();
+    ImGuiStyle& style = ImGui::GetStyle();
+    const float fontPixels = LoadFonts(io);
+    style.FramePadding.y = (static_cast<float>(kBarHeight) - fontPixels) / 2.0f;
+    style.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
+    style.ItemSpacing.x = 5.0f;  // the bar puts twice this between its titles
+    style.WindowRounding = 0.0f;
+    style.PopupRounding = 0.0f;
+    style.WindowBorderSize = 0.0f;
+    style.PopupBorderSize = 1.0f;
+
+    if (!ImGui_ImplSDLRenderer_Init(renderer) || !ImGui_ImplSDLRenderer_CreateDeviceObjects()) {
+        ImGui::DestroyContext(context);
+        return std::nullopt;
+    }
+    return MenuBarUi(context);
+}
+
+MenuBarUi::MenuBarUi(ImGuiContext* context) : context_(context) {}
+
+MenuBarUi::MenuBarUi(MenuBarUi&& other) noexcept
+    : context_(std::exchange(other.context_, nullptr)),
+      items_(std::move(other.items_)),
+      bounds_(std::move(other.bounds_)),
+      wantsMouse_(other.wantsMouse_),
+      lastTicks_(other.lastTicks_),
+      framed_(other.framed_) {
+    std::copy(std::begin(other.pressTaken_), std::end(other.pressTaken_), std::begin(pressTaken_));
+}
+
+MenuBarUi::~MenuBarUi() {
+    if (!context_) {
+        return;
+    }
+    Select();
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui::DestroyContext(context_);
+}
+
+void MenuBarUi::Select() const { ImGui::SetCurrentContext(context_); }
+
+MenuBarUi::UiItem MenuBarUi::Convert(const MenuItem& item) {
+    UiItem ui;
+    ui.sjisLabel = item.label;
+    ui.label = DisplayLabel(item.label);
+    ui.command = item.command;
+    ui.checked = item.checked;
+    ui.enabled = item.enabled;
+    ui.separator = item.command == 0 && item.children.empty() && item.label.empty();
+    ui.children.reserve(item.children.size());
+    for (const MenuItem& child : item.children) {
+        ui.children.push_back(Convert(child));
+    }
+    return ui;
+}
+
+void MenuBarUi::SetModel(const MenuBar& bar) {
+    items_.clear();
+    items_.reserve(bar.items.size());
+    for (const MenuItem& item : bar.items) {
+        items_.push_back(Convert(item));
+    }
+}
+
+void MenuBarUi::CloseMenus() {
+    Select();
+    ImGuiContext& g = *context_;
+    if (g.OpenPopupStack.Size > 0) {
+        ImGui::ClosePopupToLevel(0, false);
+    }
+    std::fill(std::begin(pressTaken_), std::end(pressTaken_), false);
+}
+
+void MenuBarUi::ReleaseTextures() {
+    Select();
+    ImGui_ImplSDLRenderer_DestroyDeviceObjects();
+}
+
+bool MenuBarUi::MenuOpen() const { return context_ && context_->OpenPopupStack.Size > 0; }
+
+bool MenuBarUi::Feed(const SDL_Event& event, PixelSize windowSize, float framebufferScaleX,
+                     float framebufferScaleY, uint32_t ticks, std::vector<int>& chosen) {
+    Select();
+    ImGuiIO& io = ImGui::GetIO();
+    int button = -1;
+    bool pressed = false;
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        io.MousePos = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        button = ImGuiButton(event.button.button);
+        if (button < 0) {
+            return false;
+        }
+        pressed = event.type == SDL_MOUSEBUTTONDOWN;
+        io.MousePos = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        io.MouseDown[button] = pressed;
+        break;
+    case SDL_MOUSEWHEEL:
+        io.MouseWheel = event.wheel.y > 0 ? 1.0f : (event.wheel.y < 0 ? -1.0f : 0.0f);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event != SDL_WINDOWEVENT_LEAVE) {
+            return false;
+        }
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        break;
+    default:
+        return false;
+    }
+    Frame(windowSize, framebufferScaleX, framebufferScaleY, ticks, chosen);
+    io.MouseWheel = 0.0f;
+    if (button < 0) {
+        return wantsMouse_;
+    }
+    // A release goes wherever its press went, so neither the game nor the bar sees half a click.
+    if (pressed) {
+        pressTaken_[button] = wantsMouse_;
+        return wantsMouse_;
+    }
+    return std::exchange(pressTaken_[button], false);
+}
+
+void MenuBarUi::Refresh(PixelSize windowSize, float framebufferScaleX, float framebufferScaleY, uint32_t ticks,
+                        std::vector<int>& chosen) {
+    Select();
+    Frame(windowSize, framebufferScaleX, framebufferScaleY, ticks, chosen);
+}
+
+void MenuBarUi::Frame(PixelSize windowSize, float scaleX, float scaleY, uint32_t ticks, std::vector<int>& chosen) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(std::max(windowSize.width, 0)),
+                            static_cast<float>(std::max(windowSize.height, 0)));
+    io.DisplayFramebufferScale = ImVec2(scaleX > 0.0f ? scaleX : 1.0f, scaleY > 0.0f ? scaleY : 1.0f);
+    // ImGui needs a positive step; the clock may also stand still between two events.
+    const uint32_t elapsed = framed_ ? ticks - lastTicks_ : 16;
+    io.DeltaTime = static_cast<float>(std::clamp<uint32_t>(elapsed, 1, 1000)) / 1000.0f;
+    lastTicks_ = ticks;
+
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui::NewFrame();
+    // Decided by NewFrame from the pointer just given and the windows of the previous frame.
+    wantsMouse_ = io.WantCaptureMouse;
+    bounds_.clear();
+    if (ImGui::BeginMainMenuBar()) {
+        DrawItems(items_, chosen);
+        ImGui::EndMainMenuBar();
+    }
+    ImGui::Render();
+    framed_ = true;
+}
+
+void MenuBarUi::DrawItems(const std::vector<UiItem>& items, std::vector<int>& chosen) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiItem& item = items[i];
+        // Labels need not be unique (two "オン" items, font names); the position is.
+        ImGui::PushID(static_cast<int>(i));
+        if (item.separator) {
+            ImGui::Separator();
+        } else if (!item.children.empty()) {
+            const bool open = ImGui::BeginMenu(item.label.c_str(), item.enabled);
+            Remember(true, 0, item.sjisLabel);
+            if (open) {
+                DrawItems(item.children, chosen);
+                ImGui::EndMenu();
+            }
+        } else {
+            if (ImGui::MenuItem(item.label.c_str(), nullptr, item.checked, item.enabled) && item.command != 0) {
+                chosen.push_back(item.command);
+            }
+            Remember(false, item.command, {});
+        }
+        ImGui::PopID();
+    }
+}
+
+void MenuBarUi::Remember(bool popup, int command, std::string_view sjisLabel) {
+    bounds_.push_back({popup, command, std::string(sjisLabel), LastItemRect()});
+}
+
+void MenuBarUi::Render() {
+    if (!context_ || !framed_) {
+        return;
+    }
+    Select();
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+std::optional<PixelRect> MenuBarUi::ItemBounds(int command) const {
+    for (const Bounds& b : bounds_) {
+        if (!b.popup && b.command == command) {
+            return b.rect;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PixelRect> MenuBarUi::PopupBounds(std::string_view sjisLabel) const {
+    for (const Bounds& b : bounds_) {
+        if (b.popup && b.sjisLabel == sjisLabel) {
+            return b.rect;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace vantrelle::platform

@@ -1,0 +1,107 @@
+// The menu bar of the windowed backend, drawn with Dear ImGui over the SDL renderer.
+//
+// The bar is a strip of kBarHeight window units at the top of the window; a chosen popup opens below it
+// over the picture. Input reaches it only through Feed, one SDL mouse event at a time (ImGui's own SDL
+// backend is not used: it polls the real pointer and buttons, so it would see events meant for the game and
+// miss events that tests or the window system post). Each fed event runs one ImGui frame at once, so that a
+// press and a release that arrive together still count as a click.
+//
+// Ownership: one MenuBarUi per SdlPlatform, created after the renderer and destroyed before it (its font
+// texture belongs to the renderer). It owns the ImGui context; ImGui keeps that context in a library global,
+// which is why only one platform instance may draw a bar at a time. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/picture_placement.h"
+
+struct SDL_Renderer;
+struct ImGuiContext;
+union SDL_Event;
+
+namespace vantrelle::platform {
+
+class MenuBarUi {
+public:
+    // Height of the bar in window units: the Japanese font's 12 pixels and 4 units of padding above and
+    // below, the height of the original window system's menu bar.
+    static constexpr int kBarHeight = 20;
+
+    // The face for Japanese labels, used when it is installed; ImGui's own Latin font otherwise.
+    static constexpr const char* kJapaneseFontPath = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+    // Creates the ImGui context and builds the font atlas. False when ImGui cannot draw on this renderer
+    // (the platform then shows no bar).
+    static std::optional<MenuBarUi> Create(SDL_Renderer* renderer);
+
+    MenuBarUi(MenuBarUi&& other) noexcept;
+    MenuBarUi& operator=(MenuBarUi&&) = delete;
+    MenuBarUi(const MenuBarUi&) = delete;
+    ~MenuBarUi();
+
+    // Replaces the items shown (labels Shift-JIS). The next frame draws them.
+    void SetModel(const MenuBar& bar);
+    // Closes every open popup (the bar is being hidden or removed).
+    void CloseMenus();
+    // Forgets the font texture after the renderer lost its device; the next frame makes it again.
+    void ReleaseTextures();
+
+    // Hands one SDL event to the bar and runs a frame. `windowSize` is the window in window units,
+    // `framebufferScale` drawable pixels per window unit. Returns true when the event belongs to the bar
+    // (over the bar or an open popup, or the release of a press the bar took) and must not reach the game.
+    // Commands of items chosen by this event are appended to `chosen`.
+    bool Feed(const SDL_Event& event, PixelSize windowSize, float framebufferScaleX, float framebufferScaleY,
+              uint32_t ticks, std::vector<int>& chosen);
+    // Runs a frame without new input (after a resize or a model change), so that the draw data fits the
+    // window. Commands chosen are appended to `chosen` (normally none).
+    void Refresh(PixelSize windowSize, float framebufferScaleX, float framebufferScaleY, uint32_t ticks,
+                 std::vector<int>& chosen);
+    // Draws the last frame's bar and popups with the renderer (after the picture, before presenting).
+    void Render();
+
+    // Where the last frame drew an item, in window units: a command item by its command, a popup's title by
+    // its Shift-JIS label (the first one of that label). Empty when it was not drawn (a closed popup's items).
+    std::optional<PixelRect> ItemBounds(int command) const;
+    std::optional<PixelRect> PopupBounds(std::string_view sjisLabel) const;
+    // Whether any popup is open.
+    bool MenuOpen() const;
+
+private:
+    struct UiItem {
+        std::string sjisLabel;
+        std::string label;  // UTF-8, as ImGui draws it
+        int command = 0;
+        bool checked = false;
+        bool enabled = true;
+        bool separator = false;
+        std::vector<UiItem> children;
+    };
+    struct Bounds {
+        bool popup = false;
+        int command = 0;        // command items
+        std::string sjisLabel;  // popup titles
+        PixelRect rect;
+    };
+
+    explicit MenuBarUi(ImGuiContext* context);
+    static UiItem Convert(const MenuItem& item);
+    void Frame(PixelSize windowSize, float scaleX, float scaleY, uint32_t ticks, std::vector<int>& chosen);
+    void DrawItems(const std::vector<UiItem>& items, std::vector<int>& chosen);
+    void Remember(bool popup, int command, std::string_view sjisLabel);
+    // Makes the context current (ImGui keeps one current context for the whole process).
+    void Select() const;
+
+    ImGuiContext* context_ = nullptr;  // owned; nullptr once moved from
+    std::vector<UiItem> items_;
+    std::vector<Bounds> bounds_;
+    bool wantsMouse_ = false;          // the last frame's verdict on the pointer
+    bool pressTaken_[3] = {false, false, false};
+    uint32_t lastTicks_ = 0;
+    bool framed_ = false;              // a frame has been rendered (Render has draw data)
+};
+
+}  // namespace vantrelle::platform
