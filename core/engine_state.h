@@ -21,6 +21,7 @@
 #include "plugin/plugin_results.h"
 #include "shell/menu_bar.h"
 #include "shell/window_state.h"
+#include "text/click_cursors.h"
 #include "text/text_state.h"
 
 namespace vantrelle {
@@ -93,6 +94,7 @@ struct EngineState {
 
     ScreenSurfaces surfaces;
     ImageState images;
+    EngineCursors cursors;
     ArchiveState archives;            // archive settings, kept archive tables, reader plug-ins
     TextState text;
     InputState input;

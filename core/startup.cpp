@@ -7,12 +7,14 @@
 #include "core/engine_state.h"
 #include "core/main_loop.h"
 #include "core/random.h"
+#include "graphics/image_loader.h"
 #include "graphics/screen_surfaces.h"
 #include "persist/persistent_records.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "shell/main_window.h"
 #include "sound/sound_channels.h"
+#include "text/click_cursors.h"
 #include "text/waits.h"
 
 namespace vantrelle {
@@ -50,11 +52,14 @@ void RunDefinePhase(EngineState& state) {
     BuildLabelTable(state);
     RunMainLoop(state, true);
     LoadLogs(state);
+    LoadDefaultLookbackButtons(state);
 }
 
 }  // namespace
 
 void SetDefaultSettings(EngineState& state) {
+    ResetImageSettings(state);
+    state.cursors.lookbackButtonsSet = false;
     state.text = TextState{};
     state.text.defineFace = platform::Utf8ToSjis("ＭＳ ゴシック");
     state.text.gameFace = state.text.defineFace;
@@ -91,6 +96,7 @@ void ResetGame(EngineState& state) {
     state.life.systemResetRequested = false;
     state.traps = Traps{};
     state.text.currentFace = state.text.gameFace;
+    LoadClickCursors(state);
     state.text.cursor = TextCursor{};
     ClearScreenForReset(state);
     ResetLocalVariables(state);

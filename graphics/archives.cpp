@@ -243,9 +243,12 @@ std::optional<std::string> ExtractWithReader(EngineState& state, const ExternalA
     const uint32_t position = info[2];
     if (position == 0) return std::nullopt;
     const std::string& folder = state.tempFolder.Path();
+    const std::string_view component = std::string_view(workingName).substr(LastComponentStart(workingName));
+    // An earlier copy of that name goes first, so that only what this reader writes can be found below.
+    if (auto earlier = platform::ResolveGamePath(folder, component)) platform::RemoveFile(*earlier);
     if (getFile(archivePath.c_str(), long(position), folder.c_str(), 0, nullptr, 0) != 0) return std::nullopt;
     // The reader wrote the file under its own name; a reader that said yes and wrote nothing failed.
-    return platform::ResolveGamePath(folder, std::string_view(workingName).substr(LastComponentStart(workingName)));
+    return platform::ResolveGamePath(folder, component);
 }
 
 // Tries each external archive in order; on success returns the host path of the copy.

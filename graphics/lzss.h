@@ -28,8 +28,8 @@ LzssResult DecodeLzss(std::span<const uint8_t> stored, std::span<uint8_t> out);
 // The last byte is padded with zero bits. Used by the archive tool.
 std::vector<uint8_t> EncodeLzss(std::span<const uint8_t> data);
 
-// The largest uncompressed size a stream of `storedSize` bytes can describe (every 13 bits a copy of 17
-// bytes); readers refuse larger stated sizes before allocating anything.
-constexpr uint64_t LzssLargestOutput(uint64_t storedSize) { return storedSize * 8 / 13 * 17; }
+// The largest uncompressed size a stream of `storedSize` bytes can describe: no token gives more than 17
+// bytes for 13 bits. Readers refuse larger stated sizes before allocating anything.
+constexpr uint64_t LzssLargestOutput(uint64_t storedSize) { return storedSize * 8 * 17 / 13; }
 
 }  // namespace vantrelle

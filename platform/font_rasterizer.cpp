@@ -22,6 +22,8 @@
 namespace vantrelle::platform {
 namespace {
 
+constexpr size_t kMaxResolvedNames = 256;
+
 constexpr bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // The first code point of well-formed UTF-8 (what SjisToUtf8 produces); '?' for anything else.
@@ -307,6 +309,8 @@ struct FontRasterizer::Impl {
         key.push_back(bold ? '\1' : '\0');
         auto it = resolved.find(key);
         if (it != resolved.end()) return it->second;
+        // A script may name any number of faces; the answers are cheap to find again, the files stay open.
+        if (resolved.size() >= kMaxResolvedNames) resolved.clear();
         Resolved entry;
         if (Start()) Fill(entry, SjisToUtf8(sjisFace), bold);
         return resolved.emplace(std::move(key), std::move(entry)).first->second;
@@ -369,6 +373,7 @@ struct FontRasterizer::Impl {
                   int top, CoverageBitmap& canvas) {
         FT_Face face = open.face.get();
         const int cellUnits = open.ascent + open.descent;
+        if (cellUnits <= 0 || face->units_per_EM == 0) return 0;
         const FT_F26Dot6 emY =
             FT_F26Dot6(std::llround(double(cellHeight) * 64.0 * face->units_per_EM / cellUnits));
         if (emX < 64 || emY < 64) return 0;

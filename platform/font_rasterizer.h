@@ -7,7 +7,7 @@
 // "sans-serif" / "serif", always asking for Japanese coverage. Any other name is used when a font of exactly
 // that family is installed; a name that matches no installed family falls back to the engine's default face,
 // the stand-in for ＭＳ ゴシック (IPAGothic, else whatever Japanese sans-serif face is installed). The answer
-// is kept per (name, weight) for the life of the rasterizer.
+// is kept per (name, weight); opened font files stay open for the life of the rasterizer.
 //
 // Layout of a cell, as TextOutA at (0, 0) lays it: the pen starts at the top-left of the box; the top of the
 // font's cell (its Windows ascent above the baseline) is row 0, so `cellHeight` pixels hold ascent plus
@@ -15,18 +15,22 @@
 // half its em square, is exactly that), a full-width one by twice that. Ink outside the box is cut off.
 //
 // Vertical faces. A face name that starts with "@" asks for the vertical form of the face, laid out in a
-// horizontal line as a Windows vertical font lays it, ready for the caller to turn the line 90° clockwise:
-// - a full-width character with a vertical presentation form (U+FE10–FE19, U+FE30–FE44, U+FE47–FE48: the
-//   vertical comma, full stop, colon, ellipsis, dashes, parentheses and corner brackets …) that the face
-//   has is drawn as that form, turned 90° counter-clockwise, so that it stands upright once the line is
-//   turned;
-// - a full-width character that vertical text writes on its side (the long vowel mark ー, wave dashes,
-//   hyphens, ＝, ＜ ＞, and brackets or dashes whose vertical form the face lacks) is drawn as it is, so that
-//   turning the line lays it along the column;
-// - every other full-width character (kana, kanji, the rest of the punctuation) is turned 90°
-//   counter-clockwise, drawn with the cell's width and height exchanged, so that it stands upright once the
-//   line is turned;
-// - half-width characters are drawn as they are and so lie on their side in vertical text.
+// horizontal line as a Windows vertical font lays it, ready for the caller to turn the line 90° clockwise.
+// Each full-width character, in this order of preference:
+// 1. the font's own vertical glyph (its OpenType 'vert' substitution: vertical punctuation, brackets, the
+//    long vowel mark, small kana moved to the top right, …), turned 90° counter-clockwise so that it stands
+//    upright once the line is turned;
+// 2. its vertical presentation form (U+FE10–FE19, U+FE30–FE44, U+FE47–FE48) when the font maps that code,
+//    turned the same way;
+// 3. for what vertical text writes on its side (ー, wave dashes, hyphens, ＝, ＜ ＞, brackets and dashes
+//    without either form): the horizontal glyph as it is, so that turning the line lays it along the
+//    column;
+// 4. for 、。，：；！？ without either form: the horizontal glyph moved half a cell up and right (the
+//    place vertical text gives them) and turned;
+// 5. anything else (kana, kanji, other marks): the horizontal glyph turned 90° counter-clockwise.
+// Turned glyphs are drawn with the cell's width and height exchanged, so that a glyph stands upright in
+// a column as wide as the line is high. Half-width characters are never turned: they lie on their side
+// in vertical text, as Windows shows them.
 //
 // Bytes of a cell. A lead byte (0x81–0x9F, 0xE0–0xFC) and the byte after it are one full-width character;
 // any other byte is one half-width character (ASCII, or half-width katakana 0xA1–0xDF). NUL, control bytes

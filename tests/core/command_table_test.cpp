@@ -93,7 +93,11 @@ TEST(CommandIndex, ImplementedCommandsAreNotThePlaceholder) {
         "mov mov3 mov4 mov5 mov6 mov7 mov8 mov9 mov10 movl dim numalias stralias intlimit globalon "
         "if notif cmp "
         "goto gosub return noreturn for next break jumpf jumpb skip tablegoto getparam defsub textgosub "
-        "pretextgosub rgosub loadgosub texec testfunc";
+        "pretextgosub rgosub loadgosub texec testfunc "
+        "add sub mul div mod inc dec rnd rnd2 sin cos tan getversion itoa itoa2 atoi len mid split date time "
+        "getreg getini readfile fileexist labelexist filecreate fileremove winexec shell gettag getret chkdbg "
+        "jpegmode spi transmode "
+        "addvtadir arc soundpressplgin vt2 vt3 vta vtadir";
     for (const std::string& name : Words(implemented)) {
         const CommandEntry* entry = engine.state().commands.Find(name);
         ASSERT_NE(entry, nullptr) << name;

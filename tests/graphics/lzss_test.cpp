@@ -89,6 +89,7 @@ TEST(Lzss, EncoderOutputDecodesToTheInput) {
         Bytes("          spaces are already in the dictionary"),
         Bytes(text),
         std::vector<uint8_t>(5000, 0),
+        std::vector<uint8_t>(18, 0),  // a literal and a copy of 17 in three bytes
         RandomBytes(20000, 256, 1),
         RandomBytes(20000, 3, 2),
     };

@@ -56,7 +56,9 @@ CoverageBitmap TurnedCounterClockwise(const CoverageBitmap& upright) {
     CoverageBitmap out{upright.height, upright.width, {}};
     out.pixels.resize(upright.pixels.size());
     for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = upright.At(upright.width - 1 - y, x);
+        for (int x = 0; x < out.width; ++x) {
+            out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = upright.At(upright.width - 1 - y, x);
+        }
     }
     return out;
 }
@@ -174,7 +176,8 @@ TEST_F(FontRasterizerTest, VerticalFacesUseVerticalPunctuation) {
     // The full stop turned with the rest would land at the bottom right of the line; its vertical form
     // (upright at the top right of the cell) lies at the top left before the turn.
     for (const char* mark : {"。", "、"}) {
-        const CoverageBitmap turnedMark = TurnedCounterClockwise(Draw("ＭＳ ゴシック", Utf8ToSjis(mark), 78, 39, 78, 78));
+        const CoverageBitmap across = Draw("ＭＳ ゴシック", Utf8ToSjis(mark), 78, 39, 78, 78);
+        const CoverageBitmap turnedMark = TurnedCounterClockwise(across);
         const CoverageBitmap vertical = Draw78("@ＭＳ ゴシック", mark);
         EXPECT_TRUE(HasInk(turnedMark, 39, 39, 78, 78)) << mark;
         EXPECT_TRUE(HasInk(vertical, 0, 0, 39, 39)) << mark;

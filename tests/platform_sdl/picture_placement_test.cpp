@@ -113,5 +113,41 @@ TEST(PicturePlacement, GameToWindowRoundTripsWheneverPixelsAreAtLeastOneUnit) {
     }
 }
 
+TEST(PicturePlacement, BelowABandThePictureStartsUnderItAndTheBandMapsAbove) {
+    struct Case {
+        const char* name;
+        PixelSize window, drawable;
+        int inset;
+        PixelRect expected;
+    } cases[] = {
+        {"window_taller_by_the_band", {640, 500}, {640, 500}, 20, {0, 20, 640, 480}},
+        {"hidpi_band_doubles", {640, 500}, {1280, 1000}, 20, {0, 40, 1280, 960}},
+        {"resized_letterboxed_below", {800, 520}, {800, 520}, 20, {66, 20, 667, 500}},
+        {"no_band", {640, 480}, {640, 480}, 0, {0, 0, 640, 480}},
+        {"band_fills_the_window", {640, 20}, {640, 20}, 20, {0, 20, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        PicturePlacement p = PicturePlacement::ComputeBelow({640, 480}, c.window, c.drawable, c.inset);
+        PixelRect d = p.Destination();
+        EXPECT_EQ(d.x, c.expected.x) << c.name;
+        EXPECT_EQ(d.y, c.expected.y) << c.name;
+        EXPECT_EQ(d.width, c.expected.width) << c.name;
+        EXPECT_EQ(d.height, c.expected.height) << c.name;
+    }
+
+    PicturePlacement p = PicturePlacement::ComputeBelow({640, 480}, {640, 500}, {640, 500}, 20);
+    EXPECT_EQ(p.WindowToGame(0, 20).y, 0);
+    EXPECT_EQ(p.WindowToGame(0, 19).y, -1);  // the band lies above the picture
+    EXPECT_EQ(p.WindowToGame(639, 499).y, 479);
+    EXPECT_EQ(p.GameToWindow(5, 0).y, 20);
+    PicturePlacement hiDpi = PicturePlacement::ComputeBelow({640, 480}, {640, 500}, {1280, 1000}, 20);
+    for (int g = -3; g < 483; ++g) {
+        PixelPoint w = hiDpi.GameToWindow(g % 640, g);
+        PixelPoint back = hiDpi.WindowToGame(w.x, w.y);
+        ASSERT_EQ(back.x, g % 640);
+        ASSERT_EQ(back.y, g);
+    }
+}
+
 }  // namespace
 }  // namespace vantrelle::platform

@@ -192,7 +192,8 @@ TEST(GlyphCache, StaysWithinItsBoundDroppingTheLeastRecentlyUsed) {
     EXPECT_GT(cache.Count(), 10u);
     // The oldest untouched entries went first; the newest are there with their own coverage.
     EXPECT_EQ(cache.Find({"face", 26, 26, true, false, 0x89, 0x40}), nullptr);
-    const GlyphCoverage* newest = cache.Find({"face", 26, 26, true, false, uint8_t(0x89 + 999 / 190), uint8_t(0x40 + 999 % 190)});
+    const GlyphKey newestKey{"face", 26, 26, true, false, uint8_t(0x89 + 999 / 190), uint8_t(0x40 + 999 % 190)};
+    const GlyphCoverage* newest = cache.Find(newestKey);
     ASSERT_NE(newest, nullptr);
     EXPECT_EQ(*newest, Filled(26, 26, uint8_t(999)));
     EXPECT_EQ(cache.Find(kept)->values[0], 7);
@@ -346,7 +347,7 @@ TEST_F(GlyphRendererTest, VerticalWritingUsesTheVerticalFormsOfMarksAndSmallKana
             EXPECT_FALSE(InkIn(down, 0, 13, 13, 26)) << mark;
         }
     }
-    // Small kana sit nearer the top right than they do across; a kanji has no vertical form.
+    // Small kana have vertical forms of their own, nearer the top right.
     const GlyphStyle across = Style(26, 26, false, false), down = Style(26, 26, false, true);
     for (const char* kana : {"ょ", "っ", "ァ"}) EXPECT_NE(Fresh(down, kana), Fresh(across, kana)) << kana;
 }
