@@ -22,6 +22,8 @@
 #include "shell/menu_bar.h"
 #include "shell/window_state.h"
 #include "text/click_cursors.h"
+#include "text/glyph_renderer.h"
+#include "text/text_layer.h"
 #include "text/text_state.h"
 
 namespace vantrelle {
@@ -95,6 +97,8 @@ struct EngineState {
     ScreenSurfaces surfaces;
     ImageState images;
     EngineCursors cursors;
+    GlyphRenderer glyphs;  // fonts and the glyph cache of the text window
+    TextLayer textLayer;   // the text of the current page per screen pixel
     ArchiveState archives;            // archive settings, kept archive tables, reader plug-ins
     TextState text;
     InputState input;

@@ -44,6 +44,7 @@ void RunDefinePhase(EngineState& state) {
     StopAllSound(state);
     LoadScript(state);
     CreateScreenSurfaces(state);
+    state.textLayer.Create(state.screen.width, state.screen.height);
     LoadEnvironment(state);
     ResetLocalVariables(state);
     LoadGlobalVariables(state);
@@ -59,6 +60,7 @@ void RunDefinePhase(EngineState& state) {
 
 void SetDefaultSettings(EngineState& state) {
     ResetImageSettings(state);
+    ResetWindowSettings(state);
     state.cursors.lookbackButtonsSet = false;
     state.text = TextState{};
     state.text.defineFace = platform::Utf8ToSjis("ＭＳ ゴシック");
@@ -99,6 +101,7 @@ void ResetGame(EngineState& state) {
     LoadClickCursors(state);
     state.text.cursor = TextCursor{};
     ClearScreenForReset(state);
+    state.textLayer.Clear();
     ResetLocalVariables(state);
     JumpToLabel(state, "start");
     state.callStack.depth = 0;

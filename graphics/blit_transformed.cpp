@@ -16,8 +16,12 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943278;
 
-// Toward zero, as a conversion of the engine's set-up values to fixed point.
-int64_t Fixed(double v) { return int64_t(v * 65536.0); }
+// Toward zero, as a conversion of the engine's set-up values to fixed point. Held within ±2^62 so that
+// absurd scales cannot overflow the walk's sums (such samples fall outside the cell anyway).
+int64_t Fixed(double v) {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    return int64_t(std::clamp(v * 65536.0, -kLimit, kLimit));
+}
 
 // The walk over the destination box, with everything it reads held in plain values: the byte stores into
 // the destination could otherwise alias the surfaces' fields and make the compiler reload them per pixel.

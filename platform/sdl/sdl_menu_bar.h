@@ -69,6 +69,8 @@ public:
     std::optional<PixelRect> PopupBounds(std::string_view sjisLabel) const;
     // Whether any popup is open.
     bool MenuOpen() const;
+    // Whether the last frame found the pointer over the bar or a popup (its look then follows the pointer).
+    bool PointerOnBar() const { return wantsMouse_; }
 
 private:
     struct UiItem {

@@ -110,9 +110,13 @@ bool SdlPlatform::MenuBarTakes(const SDL_Event& sdlEvent) {
     float scaleX = 1.0f, scaleY = 1.0f;
     BarFrameGeometry(window, scaleX, scaleY);
     std::vector<int> chosen;
+    const bool wasOnBar = menuUi_->PointerOnBar();
     bool taken = menuUi_->Feed(sdlEvent, window, scaleX, scaleY, SDL_GetTicks(), chosen);
     QueueMenuCommands(chosen);
-    menuNeedsRepaint_ = true;
+    // The bar looks the same while the pointer moves over the picture: no repaint for that.
+    if (taken || wasOnBar || menuUi_->PointerOnBar() || !chosen.empty()) {
+        menuNeedsRepaint_ = true;
+    }
     // The band itself is the bar's, whatever ImGui made of the event (its first frame knows no windows yet).
     const int inset = BarInset();
     if (sdlEvent.type == SDL_MOUSEMOTION) {
