@@ -12,6 +12,7 @@
 #include "persist/save_files.h"
 #include "shell/main_window.h"
 #include "text/text_output.h"
+#include "text/waits.h"
 
 namespace vantrelle {
 
@@ -93,7 +94,7 @@ void RunTraps(EngineState& state) {
     platform::Event event;
     if (state.platform->PollEvent(event)) {
         if (event.type == platform::Event::Type::MouseUp && event.button == platform::MouseButton::Left) clicked = true;
-        else HandleWindowEvent(state, event);
+        else DispatchWindowEvent(state, event);
     }
     clicked = clicked || (t.clickOnSkip && state.input.skipMode) || state.input.click ||
               (t.clickOnRight && state.input.rightClick);

@@ -60,6 +60,7 @@ void RunDefinePhase(EngineState& state) {
 
 void SetDefaultSettings(EngineState& state) {
     ResetImageSettings(state);
+    ResetArchiveSettings(state);
     ResetWindowSettings(state);
     state.cursors.lookbackButtonsSet = false;
     state.text = TextState{};

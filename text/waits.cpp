@@ -17,11 +17,15 @@ void EngineSleep(EngineState& state, uint32_t ms) {
     }
 }
 
+void DispatchWindowEvent(EngineState& state, const platform::Event& event) {
+    if (!TranslateAccelerator(state, event)) HandleWindowEvent(state, event);
+}
+
 bool PumpMessageNoSleep(EngineState& state) {
     platform::Event event;
     // The timer's duty comes only when no event waits, as the window system delivers its timer.
     if (!state.platform->PollEvent(event)) return RunWindowTimerIfDue(state);
-    if (!TranslateAccelerator(state, event)) HandleWindowEvent(state, event);
+    DispatchWindowEvent(state, event);
     return true;
 }
 

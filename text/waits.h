@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace vantrelle {
 
 struct EngineState;
@@ -16,6 +18,8 @@ void EngineSleep(EngineState& state, uint32_t ms);
 bool PumpMessage(EngineState& state);
 // The same without the sleep.
 bool PumpMessageNoSleep(EngineState& state);
+// Hands one event taken from the platform to the accelerator table and then the window's handling.
+void DispatchWindowEvent(EngineState& state, const platform::Event& event);
 // Waits `ms` milliseconds, pumping events all the while.
 void WaitPumping(EngineState& state, uint32_t ms);
 
