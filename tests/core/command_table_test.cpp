@@ -106,20 +106,6 @@ TEST(CommandIndex, ImplementedCommandsAreNotThePlaceholder) {
     EXPECT_EQ(engine.state().commands.Find("bgm")->handler, &ReportCommandNotImplemented);
 }
 
-// Runs `define` as the define block and `body` from *start until the `definereset` after it, then
-// `routines`. False when a script error ended the run.
-bool RunGame(InProcessEngine& engine, const std::string& define, const std::string& body,
-             const std::string& routines = "") {
-    engine.SetScriptUtf8("*define\n" + define + "\ngame\n*start\n" + body + "\ndefinereset\n" + routines);
-    EngineState& s = engine.state();
-    return !engine.FailsWithError([&] {
-        BuildLabelTable(s);
-        RunMainLoop(s, true);
-        JumpToLabel(s, "start");
-        RunMainLoop(s, false);
-    });
-}
-
 TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
     struct Case {
         const char* define;
@@ -147,7 +133,7 @@ TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
     };
     for (const auto& c : cases) {
         InProcessEngine engine;
-        EXPECT_FALSE(RunGame(engine, c.define, c.body)) << c.define << " / " << c.body;
+        EXPECT_FALSE(engine.RunGame(c.define, c.body)) << c.define << " / " << c.body;
         EXPECT_EQ(engine.ErrorCaption(), c.caption) << c.define << " / " << c.body;
         EXPECT_EQ(engine.ErrorMessage(), c.message) << c.define << " / " << c.body;
     }
@@ -157,7 +143,7 @@ TEST(Dispatcher, UserCommandsComeFirstUnlessTheNameBeginsWithAnUnderscore) {
     InProcessEngine engine;
     // The routines count their calls with the built-in commands; they leave their arguments unread, so
     // each drops its frame and jumps on.
-    ASSERT_TRUE(RunGame(engine, "defsub mov:defsub if",
+    ASSERT_TRUE(engine.RunGame("defsub mov:defsub if",
                         "mov %0,1\n*after_mov\n_mov %1,2\nif 1\n*after_if\n_if 1==1 _mov %2,3",
                         "*mov\n_mov %9,%9+1:noreturn:goto *after_mov\n*if\n_mov %8,1:noreturn:goto *after_if\n"))
         << engine.ErrorMessage();
@@ -166,7 +152,7 @@ TEST(Dispatcher, UserCommandsComeFirstUnlessTheNameBeginsWithAnUnderscore) {
 
 TEST(Dispatcher, UserCommandsAreDefinedInTheDefineBlockAndCalledInBoth) {
     InProcessEngine engine;
-    ASSERT_TRUE(RunGame(engine, "defsub twice:twice", "twice", "*twice\n_mov %0,%0+1:return\n"))
+    ASSERT_TRUE(engine.RunGame("defsub twice:twice", "twice", "*twice\n_mov %0,%0+1:return\n"))
         << engine.ErrorMessage();
     EXPECT_EQ(engine.state().vars.num[0], 2);
 }

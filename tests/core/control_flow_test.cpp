@@ -18,20 +18,6 @@ namespace {
 
 using testing::InProcessEngine;
 
-// Runs `define` as the define block, then the game block from *start: `body`, a `definereset` that ends
-// the run, then `routines` (labels the body calls). False when a script error ended the run.
-bool RunGame(InProcessEngine& engine, const std::string& define, const std::string& body,
-             const std::string& routines = "") {
-    engine.SetScriptUtf8("*define\n" + define + "\ngame\n*start\n" + body + "\ndefinereset\n" + routines);
-    EngineState& s = engine.state();
-    return !engine.FailsWithError([&] {
-        BuildLabelTable(s);
-        RunMainLoop(s, true);
-        JumpToLabel(s, "start");
-        RunMainLoop(s, false);
-    });
-}
-
 struct VarsCase {
     const char* define;
     const char* body;
@@ -43,7 +29,7 @@ template <size_t N>
 void CheckVarsCases(const VarsCase (&cases)[N]) {
     for (const VarsCase& c : cases) {
         InProcessEngine engine;
-        ASSERT_TRUE(RunGame(engine, c.define, c.body, c.routines))
+        ASSERT_TRUE(engine.RunGame(c.define, c.body, c.routines))
             << c.body << "\n" << engine.ErrorCaption() << " " << engine.ErrorMessage();
         EXPECT_EQ(FormatVariableDump(engine.state()), c.vars) << c.define << " / " << c.body;
         EXPECT_EQ(engine.state().callStack.depth, 0) << c.body;
@@ -121,11 +107,11 @@ TEST(ControlFlow, GosubNestsUntilTheStackIsFull) {
     // *deep calls itself until %0 reaches the limit: 1000 frames fill the stack exactly.
     const std::string routine = "*deep\nmov %0,%0+1\nif %0<%1 gosub *deep\nmov %2,%2+1:return\n";
     InProcessEngine full;
-    ASSERT_TRUE(RunGame(full, "", "mov %1,1000:gosub *deep", routine)) << full.ErrorMessage();
+    ASSERT_TRUE(full.RunGame("", "mov %1,1000:gosub *deep", routine)) << full.ErrorMessage();
     EXPECT_EQ(FormatVariableDump(full.state()), "%0=1000\n%1=1000\n%2=1000\n");
 
     InProcessEngine over;
-    EXPECT_FALSE(RunGame(over, "", "mov %1,1001:gosub *deep", routine));
+    EXPECT_FALSE(over.RunGame("", "mov %1,1001:gosub *deep", routine));
     EXPECT_EQ(over.ErrorCaption(), "スタックエラー");
     EXPECT_EQ(over.ErrorMessage(), "gosub文のせいでスタックが溢れました。");
     EXPECT_EQ(over.state().vars.num[0], 1000);  // the 1001st call
@@ -208,7 +194,7 @@ TEST(ControlFlow, ReportsMisuseWithItsBox) {
     };
     for (const auto& c : cases) {
         InProcessEngine engine;
-        EXPECT_FALSE(RunGame(engine, c.define, c.body, c.routines)) << c.body;
+        EXPECT_FALSE(engine.RunGame(c.define, c.body, c.routines)) << c.body;
         EXPECT_EQ(engine.ErrorCaption(), c.caption) << c.define << " / " << c.body;
         EXPECT_EQ(engine.ErrorMessage(), c.message) << c.define << " / " << c.body;
     }
@@ -216,7 +202,7 @@ TEST(ControlFlow, ReportsMisuseWithItsBox) {
 
 TEST(ControlFlow, ErrorsInTheCallersArgumentsPointAtTheCaller) {
     InProcessEngine engine;
-    EXPECT_FALSE(RunGame(engine, "defsub foo", "foo 1", "*foo\ngetparam i%1\n"));
+    EXPECT_FALSE(engine.RunGame("defsub foo", "foo 1", "*foo\ngetparam i%1\n"));
     EXPECT_NE(engine.ErrorText().find("0.txt line:5\n"), std::string::npos) << engine.ErrorText();
 }
 
@@ -286,13 +272,13 @@ TEST(ControlFlow, TexecReportsTextBelowTheLastLine) {
     s.hooks.textgosubWaitPending = true;
     s.hooks.textgosubLineBreakPending = true;
     s.text.cursor = TextCursor{3, s.text.lineCount - 1};
-    EXPECT_FALSE(RunGame(engine, "", "texec"));
+    EXPECT_FALSE(engine.RunGame("", "texec"));
     EXPECT_EQ(engine.ErrorMessage(), "文字が枠をはみ出してしまいました。");
 }
 
 TEST(ControlFlow, HooksRecordTheirLabels) {
     InProcessEngine engine;
-    ASSERT_TRUE(RunGame(engine, "textgosub *Text:pretextgosub \"*pre\":rgosub *right:loadgosub *after_load", ""));
+    ASSERT_TRUE(engine.RunGame("textgosub *Text:pretextgosub \"*pre\":rgosub *right:loadgosub *after_load", ""));
     const ScriptHooks& hooks = engine.state().hooks;
     EXPECT_TRUE(hooks.textgosubOn);
     EXPECT_STREQ(hooks.textgosubLabel, "text");

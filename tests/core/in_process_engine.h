@@ -8,6 +8,8 @@
 
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
+#include "core/label_table.h"
+#include "core/main_loop.h"
 #include "platform/text_encoding.h"
 
 namespace vantrelle::testing {
@@ -47,6 +49,19 @@ public:
     }
     // The same from UTF-8 source text.
     void SetScriptUtf8(std::string_view utf8, int32_t pos = 0) { SetScript(platform::Utf8ToSjis(utf8), pos); }
+
+    // Runs `define` as the define block, then the game block from *start: `body`, a `definereset` that
+    // ends the run, then `routines` (labels the body calls). False when a script error ended the run.
+    bool RunGame(const std::string& define, const std::string& body, const std::string& routines = "") {
+        SetScriptUtf8("*define\n" + define + "\ngame\n*start\n" + body + "\ndefinereset\n" + routines);
+        EngineState& s = *state_;
+        return !FailsWithError([&] {
+            BuildLabelTable(s);
+            RunMainLoop(s, true);
+            JumpToLabel(s, "start");
+            RunMainLoop(s, false);
+        });
+    }
 
     // Runs `body`; returns true when it ended the engine with a script error (the box text is then in
     // ErrorCaption()/ErrorMessage()/ErrorText(), as UTF-8).
