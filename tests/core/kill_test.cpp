@@ -45,6 +45,15 @@ TEST(KillTest, FilesWrittenInALoopAreAlwaysWhole) {
     std::string expected;
     for (int i = 0; i < 400; ++i) expected += "$" + std::to_string(i) + "=" + std::string(200, char('a' + i % 26)) + "\n";
 
+    // The first run goes on until the file is there (start-up is slow under the sanitizers); every later
+    // run is killed at a random moment while it rewrites the file.
+    const pid_t first = StartEngine(game, events);
+    for (int waited = 0; waited < 2000 && !game.Exists("out.txt"); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    ASSERT_TRUE(game.Exists("out.txt")) << "the engine never got to write the file";
+
     std::mt19937 random(12345);
     int seenWhole = 0;
     for (int run = 0; run < 15; ++run) {
@@ -63,7 +72,7 @@ TEST(KillTest, FilesWrittenInALoopAreAlwaysWhole) {
                 << name;
         }
     }
-    EXPECT_GT(seenWhole, 0) << "the engine never got to write the file";
+    EXPECT_EQ(seenWhole, 15);
 }
 
 }  // namespace
