@@ -185,9 +185,9 @@ std::string TemporaryCopyPath(EngineState& state, std::string_view name) {
     return platform::GamePathForWriting(state.tempFolder.Path(), component);
 }
 
-bool WriteCopy(const std::string& path, std::span<const uint8_t> bytes) {
+bool WriteCopy(EngineState& state, const std::string& path, std::span<const uint8_t> bytes) {
     std::string error;
-    return platform::WriteFileAtomically(path, bytes, error);
+    return platform::WriteFileAtomically(path, bytes, error, state.platform ? &state.platform->Faults() : nullptr);
 }
 
 // ---- external archives
@@ -203,7 +203,7 @@ bool ExtractFromScrunarc(EngineState& state, const std::string& archivePath, std
     platform::FileReader file;
     if (!file.Open(archivePath) || !InsideFile(position, entry->storedSize, file.Size())) return false;
     std::vector<uint8_t> bytes(entry->storedSize);
-    return file.ReadExactly(position, bytes) && WriteCopy(target, bytes);
+    return file.ReadExactly(position, bytes) && WriteCopy(state, target, bytes);
 }
 
 // The reader plug-ins' calls as this engine makes them (the Windows readers' argument lists):
@@ -440,7 +440,7 @@ bool ExtractToTemp(EngineState& state, std::string& name) {
             const std::string target = TemporaryCopyPath(state, working);
             if (target.empty()) ReportCannotOpen(state, name);
             const std::vector<uint8_t> content = ReadArchivedContent(state, *entry, name);
-            if (!WriteCopy(target, content)) ReportCannotOpen(state, name);
+            if (!WriteCopy(state, target, content)) ReportCannotOpen(state, name);
             name = target;
             return true;
         }
