@@ -5,24 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_engine.h"
 #include "core/engine_state.h"
 #include "core/label_table.h"
 #include "core/main_loop.h"
 
 namespace vantrelle {
 namespace {
-
-// An engine state without a platform: nothing here waits or draws. The script runs in the define block
-// and ends with `definereset`, which returns from the loop.
-std::unique_ptr<EngineState> StateWithScript(const std::string& script) {
-    auto state = std::make_unique<EngineState>();
-    state->script.buffer.assign(script.begin(), script.end());
-    state->script.buffer.push_back('\0');
-    state->script.length = int32_t(script.size());
-    RegisterAllCommands(*state);
-    BuildLabelTable(*state);
-    return state;
-}
 
 void RunToDefinereset(benchmark::State& bench, EngineState& state, int64_t itemsPerRun) {
     for (auto _ : bench) {

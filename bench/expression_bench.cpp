@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_engine.h"
 #include "core/engine_state.h"
 #include "core/expression.h"
 #include "core/label_table.h"
@@ -12,15 +13,6 @@
 
 namespace vantrelle {
 namespace {
-
-std::unique_ptr<EngineState> StateWithScript(const std::string& script) {
-    auto state = std::make_unique<EngineState>();
-    state->script.buffer.assign(script.begin(), script.end());
-    state->script.buffer.push_back('\0');
-    state->script.length = int32_t(script.size());
-    RegisterAllCommands(*state);
-    return state;
-}
 
 void EvaluateRepeatedly(benchmark::State& bench, const std::string& expression, EngineState& state) {
     const int32_t start = int32_t(state.script.length - int32_t(expression.size()) - 1);

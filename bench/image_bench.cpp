@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,13 +10,10 @@
 #include <random>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-#include <png.h>
-
 #include "core/engine_state.h"
 #include "graphics/image_loader.h"
 #include "platform/jpeg_decoder.h"
+#include "platform/picture_encoders.h"
 #include "platform/png_decoder.h"
 
 namespace vantrelle {
@@ -41,48 +37,11 @@ std::vector<uint8_t> PhotoLikeRgb() {
     return rgb;
 }
 
-std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * kWidth * 3]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
-
-std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
-    std::vector<uint8_t> out(size);
-    png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
+std::vector<uint8_t> PhotoLikeJpeg() { return platform::EncodeJpeg(kWidth, kHeight, false, PhotoLikeRgb(), 90); }
+std::vector<uint8_t> PhotoLikePng() { return platform::EncodePng(kWidth, kHeight, 3, PhotoLikeRgb()); }
 
 void BM_DecodeJpeg800x600(benchmark::State& state) {
-    const std::vector<uint8_t> jpeg = EncodeJpeg(PhotoLikeRgb());
+    const std::vector<uint8_t> jpeg = PhotoLikeJpeg();
     platform::DecodedPicture picture;
     for (auto _ : state) {
         if (!platform::DecodeJpeg(jpeg, picture)) state.SkipWithError("decode failed");
@@ -94,7 +53,7 @@ void BM_DecodeJpeg800x600(benchmark::State& state) {
 BENCHMARK(BM_DecodeJpeg800x600)->Unit(benchmark::kMillisecond);
 
 void BM_DecodePng800x600(benchmark::State& state) {
-    const std::vector<uint8_t> png = EncodePng(PhotoLikeRgb());
+    const std::vector<uint8_t> png = PhotoLikePng();
     platform::DecodedPicture picture;
     for (auto _ : state) {
         if (!platform::DecodePng(png, picture)) state.SkipWithError("decode failed");
@@ -115,7 +74,7 @@ void BM_LoadImageJpeg800x600(benchmark::State& state) {
     }
     const std::filesystem::path folder = pattern;
     {
-        const std::vector<uint8_t> jpeg = EncodeJpeg(PhotoLikeRgb());
+        const std::vector<uint8_t> jpeg = PhotoLikeJpeg();
         std::ofstream(folder / "photo.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
                                                                    std::streamsize(jpeg.size()));
     }

@@ -20,8 +20,8 @@ SjisMessage FormatMessage(std::string_view utf8Template, std::initializer_list<M
     for (size_t i = 0; i < pattern.size(); ++i) {
         char c = pattern[i];
         if (c != '%' || i + 1 >= pattern.size()) { out.bytes += c; continue; }
-        char spec = pattern[++i];
-        if (spec == '%') { out.bytes += '%'; continue; }
+        char conversion = pattern[++i];
+        if (conversion == '%') { out.bytes += '%'; continue; }
         if (next == args.end()) continue;
         const MessageArg& arg = *next++;
         if (const auto* text = std::get_if<std::string_view>(&arg)) out.bytes.append(*text);

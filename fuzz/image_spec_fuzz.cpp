@@ -19,19 +19,19 @@ bool Inside(std::string_view part, std::string_view whole) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    ImageSpec spec;
-    const ImageSpecResult result = ParseImageSpec(text, spec);
-    if (!Inside(spec.fileName, text) || !Inside(spec.maskName, text) || !Inside(spec.text.text, text) ||
+    ImageSpec parsed;
+    const ImageSpecResult result = ParseImageSpec(text, parsed);
+    if (!Inside(parsed.fileName, text) || !Inside(parsed.maskName, text) || !Inside(parsed.text.text, text) ||
         !Inside(result.badColour, text))
         __builtin_trap();
     if (result.error == ImageSpecError::None) {
-        if (spec.cells.cellCount < 1) __builtin_trap();
-        if (spec.cells.present && !spec.cells.perCell.empty() &&
-            spec.cells.perCell.size() != size_t(spec.cells.cellCount))
+        if (parsed.cells.cellCount < 1) __builtin_trap();
+        if (parsed.cells.present && !parsed.cells.perCell.empty() &&
+            parsed.cells.perCell.size() != size_t(parsed.cells.cellCount))
             __builtin_trap();
-        if (spec.text.colours.size() > size_t(kMaxTextImageColours)) __builtin_trap();
+        if (parsed.text.colours.size() > size_t(kMaxTextImageColours)) __builtin_trap();
     }
-    if (!Inside(DecoderExtension(spec.fileName), text)) __builtin_trap();
+    if (!Inside(DecoderExtension(parsed.fileName), text)) __builtin_trap();
     if (JpegModeRetrySpec(text).size() != text.size()) __builtin_trap();
     (void)LowerSjisText(text);
     return 0;

@@ -31,8 +31,8 @@ namespace {
 }
 
 // The tag's transparency and the cell layout; the animation clock restarts when the tag part was read.
-void ApplyAttributes(EngineState& state, Surface& surface, const ImageSpec& spec) {
-    switch (spec.tag) {
+void ApplyAttributes(EngineState& state, Surface& surface, const ImageSpec& request) {
+    switch (request.tag) {
     case ImageTag::Alpha: surface.transMode = ModeAlpha; break;
     case ImageTag::Copy:
     case ImageTag::Mask: surface.transMode = ModeCopy; break;
@@ -40,26 +40,26 @@ void ApplyAttributes(EngineState& state, Surface& surface, const ImageSpec& spec
     case ImageTag::RightUp: surface.transMode = ModeRightUp; break;
     case ImageTag::KeyColour:
         surface.transMode = ModeKeyColour;
-        surface.keyRed = int32_t(spec.keyColour >> 16 & 0xFF);
-        surface.keyGreen = int32_t(spec.keyColour >> 8 & 0xFF);
-        surface.keyBlue = int32_t(spec.keyColour & 0xFF);
+        surface.keyRed = int32_t(request.keyColour >> 16 & 0xFF);
+        surface.keyGreen = int32_t(request.keyColour >> 8 & 0xFF);
+        surface.keyBlue = int32_t(request.keyColour & 0xFF);
         break;
     case ImageTag::KeyIndex:
         // The key colour stays what the surface last held: a 24-bit picture keys on that.
         surface.transMode = ModeKeyColour;
-        surface.keyIndex = spec.keyIndex;
+        surface.keyIndex = request.keyIndex;
         break;
     case ImageTag::None:
     case ImageTag::Unknown:
     case ImageTag::Text: break;
     }
-    if (spec.cells.present) {
-        surface.cellCount = spec.cells.cellCount;
-        surface.cellDuration = spec.cells.cellDuration;
-        surface.cellDurations = spec.cells.perCell;
-        surface.animMode = spec.cells.animMode;
+    if (request.cells.present) {
+        surface.cellCount = request.cells.cellCount;
+        surface.cellDuration = request.cells.cellDuration;
+        surface.cellDurations = request.cells.perCell;
+        surface.animMode = request.cells.animMode;
     }
-    if (spec.stampsAnimStart) surface.animStartTime = state.platform->Ticks();
+    if (request.stampsAnimStart) surface.animStartTime = state.platform->Ticks();
 }
 
 // A decoded picture into `surface` as a 24-bit picture of the same size. The rows are laid out alike, so
@@ -181,8 +181,8 @@ const ImagePluginEntry* FindImagePlugin(const EngineState& state, std::string_vi
     return nullptr;
 }
 
-void DecodeByExtension(EngineState& state, Surface& surface, const ImageSpec& spec, const FoundFile& found) {
-    const std::string extension = LowerSjisText(DecoderExtension(spec.fileName));
+void DecodeByExtension(EngineState& state, Surface& surface, const ImageSpec& request, const FoundFile& found) {
+    const std::string extension = LowerSjisText(DecoderExtension(request.fileName));
     if (extension == "jpg" || extension == "jpeg") {
         DecodeJpegInto(state, surface, found.bytes);
     } else if (extension == "spb") {
@@ -190,11 +190,11 @@ void DecodeByExtension(EngineState& state, Surface& surface, const ImageSpec& sp
     } else if (extension == "bmp") {
         surface.LoadBmpMemory(found.bytes);
     } else if (extension == "png") {
-        DecodePngInto(surface, found.bytes, spec.tag);
+        DecodePngInto(surface, found.bytes, request.tag);
     } else if (const ImagePluginEntry* plugin = FindImagePlugin(state, extension)) {
         DecodeWithImagePlugin(state, *plugin, found.hostPath, surface);
     } else if (!state.images.jpegMode && !state.noLoadError) {
-        ReportError(state, "ロードエラー", FormatMessage("ファイル%sを開けません。", TextArg(spec.fileName)));
+        ReportError(state, "ロードエラー", FormatMessage("ファイル%sを開けません。", TextArg(request.fileName)));
     }
 }
 
@@ -236,14 +236,14 @@ void ApplyFactors(Surface& surface, int32_t blueFactor, int32_t greenFactor, int
     }
 }
 
-void ApplyFilters(EngineState& state, Surface& surface, const ImageSpec& spec) {
+void ApplyFilters(EngineState& state, Surface& surface, const ImageSpec& request) {
     // A palette picture's rows hold indices, not colours: the brightness is skipped, the RGB filter refused.
-    if (spec.brightness && surface.paletteEntries == 0)
-        ApplyFactors(surface, *spec.brightness, *spec.brightness, *spec.brightness);
-    if (spec.hasRgb) {
+    if (request.brightness && surface.paletteEntries == 0)
+        ApplyFactors(surface, *request.brightness, *request.brightness, *request.brightness);
+    if (request.hasRgb) {
         if (surface.paletteEntries != 0)
             ReportError(state, "エラー", "フルカラー画像以外ではフィルタはかけられません");
-        ApplyFactors(surface, spec.blue, spec.green, spec.red);
+        ApplyFactors(surface, request.blue, request.green, request.red);
     }
 }
 
@@ -252,38 +252,38 @@ void ApplyFilters(EngineState& state, Surface& surface, const ImageSpec& spec) {
     ReportError(state, "命令エラー", "文字画像（:s）はまだ実装されていません。");
 }
 
-// The load after the cache test. Returns whether the surface keeps the specification as its name.
+// The load after the cache test. Returns whether the surface keeps the image specification as its name.
 bool LoadFresh(EngineState& state, Surface& surface, std::string_view text) {
     surface.Reset();
     surface.transMode = state.images.defaultMode;
-    ImageSpec spec;
-    const ImageSpecResult parsed = ParseImageSpec(text, spec);
-    if (spec.layer) {
+    ImageSpec request;
+    const ImageSpecResult parsed = ParseImageSpec(text, request);
+    if (request.layer) {
         surface.CreateBlank(1, 1, 24);
         surface.transMode = ModeLeftUp;
         return true;
     }
     if (parsed.error != ImageSpecError::None) ReportSpecError(state, parsed);
-    ApplyAttributes(state, surface, spec);
-    if (spec.tag == ImageTag::Text) LoadTextImage(state, surface, spec);
+    ApplyAttributes(state, surface, request);
+    if (request.tag == ImageTag::Text) LoadTextImage(state, surface, request);
 
-    if (state.images.fileLogOn) state.fileLog.Add(spec.fileName);
+    if (state.images.fileLogOn) state.fileLog.Add(request.fileName);
     FoundFile found;
-    switch (LocateFile(state, surface, spec.fileName, found)) {
+    switch (LocateFile(state, surface, request.fileName, found)) {
     case Lookup::Ended: return true;
-    case Lookup::FoundFile: DecodeByExtension(state, surface, spec, found); break;
+    case Lookup::FoundFile: DecodeByExtension(state, surface, request, found); break;
     case Lookup::Decoded: break;
     }
     bool keepName = true;
-    if (spec.tag == ImageTag::Mask) {
-        JoinMask(state, surface, spec.maskName);
+    if (request.tag == ImageTag::Mask) {
+        JoinMask(state, surface, request.maskName);
         keepName = false;
     }
     if (surface.Empty()) {
         if (state.images.jpegMode) return keepName;  // LoadImage tries the ".jpg" next
         ReportError(state, "エラー", "ロード失敗!");
     }
-    ApplyFilters(state, surface, spec);
+    ApplyFilters(state, surface, request);
     return keepName;
 }
 
@@ -298,18 +298,18 @@ void ResetImageSettings(EngineState& state) {
     images.plugins.clear();
 }
 
-void LoadImageOnce(EngineState& state, Surface& surface, std::string_view spec) {
-    if (!surface.name.empty() && surface.name == spec) {
+void LoadImageOnce(EngineState& state, Surface& surface, std::string_view specText) {
+    if (!surface.name.empty() && surface.name == specText) {
         surface.cell = 0;
         return;
     }
     // The caller's text may live in the surface (its name) or a variable that a nested load could change.
-    const std::string text(spec);
+    const std::string text(specText);
     if (LoadFresh(state, surface, text)) surface.SetName(text);
 }
 
-void LoadImage(EngineState& state, Surface& surface, std::string_view spec) {
-    const std::string text(spec);  // `spec` may view the surface's own name, which the load replaces
+void LoadImage(EngineState& state, Surface& surface, std::string_view specText) {
+    const std::string text(specText);  // `specText` may view the surface's own name, which the load replaces
     LoadImageOnce(state, surface, text);
     if (!state.images.jpegMode || !surface.Empty()) return;
     const std::string retry = JpegModeRetrySpec(text);
@@ -317,14 +317,14 @@ void LoadImage(EngineState& state, Surface& surface, std::string_view spec) {
     if (surface.Empty()) ReportError(state, "ロードエラー(JPEGMODE)", SjisMessage{retry});
 }
 
-void LoadOptionalImage(EngineState& state, Surface& surface, std::string_view spec) {
+void LoadOptionalImage(EngineState& state, Surface& surface, std::string_view specText) {
     const bool before = std::exchange(state.images.optionalLoad, true);
     struct Restore {
         bool& flag;
         bool value;
         ~Restore() { flag = value; }
     } restore{state.images.optionalLoad, before};
-    LoadImage(state, surface, spec);
+    LoadImage(state, surface, specText);
 }
 
 }  // namespace vantrelle

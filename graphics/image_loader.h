@@ -45,19 +45,19 @@ struct ImageState {
 // libraries stay open.
 void ResetImageSettings(EngineState& state);
 
-// Loads the specification `spec` (Shift-JIS) into `surface`. When `jpegmode` is on and nothing was loaded,
-// the specification's last extension is tried again as "jpg" (JpegModeRetrySpec); if that fails too the
-// error names the rewritten specification. Script errors and missing files are reported through
+// Loads the image specification `specText` (Shift-JIS) into `surface`. When `jpegmode` is on and nothing was
+// loaded, its last extension is tried again as "jpg" (JpegModeRetrySpec); if that fails too the error names
+// the rewritten image specification. Script errors and missing files are reported through
 // ReportError, which does not return; under `noloaderror` or `jpegmode` a missing file leaves the surface
 // empty. Callers draw nothing for an empty surface.
-void LoadImage(EngineState& state, Surface& surface, std::string_view spec);
+void LoadImage(EngineState& state, Surface& surface, std::string_view specText);
 
-// One attempt, without the `jpegmode` retry. A surface whose `name` already equals `spec` only goes back to
-// cell 0. Otherwise the surface is reset, takes the specification's attributes and the picture, and keeps
-// `spec` as its name (except after a ":m" join, whose result keeps no name and so reloads next time).
-void LoadImageOnce(EngineState& state, Surface& surface, std::string_view spec);
+// One attempt, without the `jpegmode` retry. A surface whose `name` already equals `specText` only goes back
+// to cell 0. Otherwise the surface is reset, takes the image specification's attributes and the picture, and keeps
+// `specText` as its name (except after a ":m" join, whose result keeps no name and so reloads next time).
+void LoadImageOnce(EngineState& state, Surface& surface, std::string_view specText);
 
 // LoadImage with the optional-load switch on for its duration: a missing file gives a 2×2 blank silently.
-void LoadOptionalImage(EngineState& state, Surface& surface, std::string_view spec);
+void LoadOptionalImage(EngineState& state, Surface& surface, std::string_view specText);
 
 }  // namespace vantrelle

@@ -18,7 +18,7 @@ int HexValue(char c) {
     return -1;
 }
 
-// A read position in the specification. Past the end it reads NUL, as the script's C strings would, so
+// A read position in the image specification. Past the end it reads NUL, as the script's C strings would, so
 // every rule below meets a terminator instead of running off the bytes.
 class SpecCursor {
 public:
@@ -219,9 +219,9 @@ ImageSpecResult ReadUpToFileName(SpecCursor& in, ImageSpec& out) {
 
 }  // namespace
 
-ImageSpecResult ParseImageSpec(std::string_view spec, ImageSpec& out) {
+ImageSpecResult ParseImageSpec(std::string_view specText, ImageSpec& out) {
     out = ImageSpec{};
-    SpecCursor in(spec);
+    SpecCursor in(specText);
     if (in.Peek() == '*') {
         in.Advance();
         out.layer = true;
@@ -260,8 +260,8 @@ std::string LowerSjisText(std::string_view text) {
     return out;
 }
 
-std::string JpegModeRetrySpec(std::string_view spec) {
-    std::string out(spec);
+std::string JpegModeRetrySpec(std::string_view specText) {
+    std::string out(specText);
     const size_t dot = out.rfind('.');
     if (dot == std::string::npos) return out;
     static constexpr char kFrom[] = {'b', 'm', 'p'};

@@ -78,9 +78,9 @@ struct ImageSpecResult {
     std::string_view badColour;          // up to six bytes after the '#', for ImageSpecError::Colour
 };
 
-// Parses `spec` (Shift-JIS bytes, no NUL needed) into `out`. Never reads outside `spec`; on an error `out`
+// Parses `specText` (Shift-JIS bytes, no NUL needed) into `out`. Never reads outside `specText`; on an error `out`
 // holds what was read up to it.
-ImageSpecResult ParseImageSpec(std::string_view spec, ImageSpec& out);
+ImageSpecResult ParseImageSpec(std::string_view specText, ImageSpec& out);
 
 // The extension that picks the decoder: the text after the last '.', or after the first byte when there is
 // no '.' at all. Not lower-cased.
@@ -92,6 +92,6 @@ std::string LowerSjisText(std::string_view text);
 
 // The `jpegmode` retry: after the last '.', a 'b' becomes 'j', then a following 'm' 'p', then a following
 // 'p' 'g' ("x.bmp" -> "x.jpg"). A specification without '.' comes back unchanged.
-std::string JpegModeRetrySpec(std::string_view spec);
+std::string JpegModeRetrySpec(std::string_view specText);
 
 }  // namespace vantrelle

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "graphics/bit_stream.h"
+
 namespace vantrelle {
 
 namespace {
@@ -21,56 +23,6 @@ Ring InitialRing() {
     for (int i = 0; i < kInitialSpaces; ++i) ring[size_t(i)] = ' ';
     return ring;
 }
-
-// Most-significant-first bits from a byte span, refilled a byte at a time into a 64-bit window.
-class BitSource {
-public:
-    explicit BitSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    // Makes `count` (at most 32) bits available; false when the stream holds fewer.
-    bool Have(int count) {
-        while (available_ < count) {
-            if (next_ == bytes_.size()) return false;
-            window_ = (window_ << 8) | bytes_[next_++];
-            available_ += 8;
-        }
-        return true;
-    }
-    // Takes `count` bits made available by Have.
-    uint32_t Take(int count) {
-        available_ -= count;
-        return uint32_t(window_ >> available_) & ((1u << count) - 1);
-    }
-
-private:
-    std::span<const uint8_t> bytes_;
-    size_t next_ = 0;
-    uint64_t window_ = 0;
-    int available_ = 0;
-};
-
-class BitSink {
-public:
-    void Put(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            current_ = uint8_t((current_ << 1) | ((value >> i) & 1));
-            if (++used_ == 8) {
-                bytes_.push_back(current_);
-                current_ = 0;
-                used_ = 0;
-            }
-        }
-    }
-    std::vector<uint8_t> Finish() {
-        if (used_ > 0) bytes_.push_back(uint8_t(current_ << (8 - used_)));
-        used_ = 0;
-        return std::move(bytes_);
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-    uint8_t current_ = 0;
-    int used_ = 0;
-};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "graphics/bit_stream.h"
 #include "graphics/bmp_reader.h"
 
 namespace vantrelle {
@@ -12,60 +13,6 @@ namespace vantrelle {
 namespace {
 
 constexpr int kMaxSide = 65535;
-
-// Most-significant-first bits from a byte span, through a 64-bit window refilled several bytes at a time.
-class BitSource {
-public:
-    explicit BitSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    // Takes `count` (0..32) bits into `value`; false when the stream holds fewer.
-    bool Take(int count, uint32_t& value) {
-        if (available_ < count) {
-            Refill();
-            if (available_ < count) return false;
-        }
-        available_ -= count;
-        value = uint32_t((window_ >> available_) & ((uint64_t(1) << count) - 1));
-        return true;
-    }
-
-private:
-    // Bits above `available_` are spent, so shifting them out of the window loses nothing.
-    void Refill() {
-        while (available_ <= 56 && next_ < bytes_.size()) {
-            window_ = (window_ << 8) | bytes_[next_++];
-            available_ += 8;
-        }
-    }
-
-    std::span<const uint8_t> bytes_;
-    size_t next_ = 0;
-    uint64_t window_ = 0;
-    int available_ = 0;
-};
-
-class BitSink {
-public:
-    void Put(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            current_ = uint8_t((current_ << 1) | ((value >> i) & 1));
-            if (++used_ == 8) {
-                bytes_.push_back(current_);
-                current_ = 0;
-                used_ = 0;
-            }
-        }
-    }
-    std::vector<uint8_t> Finish() {
-        if (used_ > 0) bytes_.push_back(uint8_t(current_ << (8 - used_)));
-        used_ = 0;
-        return std::move(bytes_);
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-    uint8_t current_ = 0;
-    int used_ = 0;
-};
 
 // Value widths of the 3-bit group codes; code 7 takes one more bit.
 constexpr int kWidthOfCode[7] = {0, 3, 4, 5, 6, 7, 8};

@@ -70,12 +70,12 @@ TEST(BmpReader, ReadsOneAndFourBitPictures) {
 }
 
 TEST(BmpReader, ColourCountFromTheHeaderPlacesThePixels) {
-    BmpSpec spec = testing::EightBitSpec();
-    spec.palette.resize(4);
-    spec.coloursUsed = 4;
-    spec.rows = {{3, 2, 1}, {0, 1, 2}};
+    BmpSpec bmp = testing::EightBitSpec();
+    bmp.palette.resize(4);
+    bmp.coloursUsed = 4;
+    bmp.rows = {{3, 2, 1}, {0, 1, 2}};
     Surface s;
-    ASSERT_TRUE(s.LoadBmpMemory(BuildBmp(spec)));
+    ASSERT_TRUE(s.LoadBmpMemory(BuildBmp(bmp)));
     EXPECT_EQ(s.paletteEntries, 4);
     EXPECT_EQ(s.Row(0)[0], 3);
     EXPECT_EQ(s.Row(1)[2], 2);
@@ -90,10 +90,10 @@ TEST(BmpReader, IgnoresTheFilesPixelOffset) {
 }
 
 TEST(BmpReader, TopDownRowsAreStoredBottomUp) {
-    BmpSpec spec = testing::TwentyFourBitSpec();
-    spec.topDown = true;
+    BmpSpec bmp = testing::TwentyFourBitSpec();
+    bmp.topDown = true;
     Surface s;
-    ASSERT_TRUE(s.LoadBmpMemory(BuildBmp(spec)));
+    ASSERT_TRUE(s.LoadBmpMemory(BuildBmp(bmp)));
     EXPECT_EQ(s.height, 2);
     EXPECT_EQ(s.infoHeader.height, 2);
     EXPECT_EQ(PixelAt(s, 0, 0), (Bgr{0, 0, 255}));
@@ -101,10 +101,10 @@ TEST(BmpReader, TopDownRowsAreStoredBottomUp) {
 }
 
 TEST(BmpReader, CompressedPicturesKeepBlackPixels) {
-    BmpSpec spec = testing::EightBitSpec();
-    spec.compression = 1;
-    spec.rows = {{}, {}};
-    std::vector<uint8_t> bytes = BuildBmp(spec);
+    BmpSpec bmp = testing::EightBitSpec();
+    bmp.compression = 1;
+    bmp.rows = {{}, {}};
+    std::vector<uint8_t> bytes = BuildBmp(bmp);
     bytes.resize(kBmpHeadersBytes + 256 * 4 + 3);  // run-length data is shorter than the picture
     Surface s;
     ASSERT_TRUE(s.LoadBmpMemory(bytes));
@@ -113,12 +113,12 @@ TEST(BmpReader, CompressedPicturesKeepBlackPixels) {
 }
 
 TEST(BmpReader, ThirtyTwoBitPicturesAreDrawnAsTwentyFourBitRows) {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.bitCount = 32;
-    spec.rows = {{10, 20, 30, 40, 50, 60, 70, 80}};
+    BmpSpec bmp;
+    bmp.width = 2;
+    bmp.bitCount = 32;
+    bmp.rows = {{10, 20, 30, 40, 50, 60, 70, 80}};
     Surface s;
-    ASSERT_TRUE(s.LoadBmpMemory(BuildBmp(spec)));
+    ASSERT_TRUE(s.LoadBmpMemory(BuildBmp(bmp)));
     EXPECT_EQ(s.paletteEntries, 0);
     Surface dest = testing::Solid(2, 1, {0, 0, 0});
     s.Blit(dest, std::nullopt, 0, 0, 640, 480);
@@ -157,9 +157,9 @@ TEST(BmpReader, BogusHeadersGiveAnEmptySurface) {
 }
 
 TEST(BmpReader, RefusesPicturesTooLargeToHoldEvenWhenCompressed) {
-    BmpSpec spec = testing::EightBitSpec();
-    spec.compression = 1;  // no pixel data is needed, so only the size limit stands in the way
-    std::vector<uint8_t> bytes = BuildBmp(spec);
+    BmpSpec bmp = testing::EightBitSpec();
+    bmp.compression = 1;  // no pixel data is needed, so only the size limit stands in the way
+    std::vector<uint8_t> bytes = BuildBmp(bmp);
     for (size_t at : {18, 22}) bytes[at] = 0x40, bytes[at + 1] = 0x9C;  // 40000 × 40000
     Surface s;
     EXPECT_FALSE(s.LoadBmpMemory(bytes));
@@ -167,8 +167,8 @@ TEST(BmpReader, RefusesPicturesTooLargeToHoldEvenWhenCompressed) {
 }
 
 TEST(BmpReader, EveryTruncationIsRefused) {
-    for (const BmpSpec& spec : {testing::EightBitSpec(), testing::TwentyFourBitSpec()}) {
-        const std::vector<uint8_t> good = BuildBmp(spec);
+    for (const BmpSpec& bmp : {testing::EightBitSpec(), testing::TwentyFourBitSpec()}) {
+        const std::vector<uint8_t> good = BuildBmp(bmp);
         for (size_t size = 0; size < good.size(); ++size) {
             Surface s;
             EXPECT_FALSE(s.LoadBmpMemory(std::span(good.data(), size))) << size;
@@ -234,8 +234,8 @@ TEST(BmpReader, WritesFuzzSeedsWhenAsked) {
                                                      {"8bit_4colours.bmp", few},
                                                      {"4bit.bmp", four},
                                                      {"32bit.bmp", wide}};
-    for (const auto& [name, spec] : seeds) {
-        const std::vector<uint8_t> bytes = BuildBmp(spec);
+    for (const auto& [name, bmp] : seeds) {
+        const std::vector<uint8_t> bytes = BuildBmp(bmp);
         std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }

@@ -5,20 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-#include <png.h>
 
 #include "core/engine_state.h"
 #include "graphics/archives.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
+#include "platform/picture_encoders.h"
 #include "tests/core/in_process_engine.h"
 #include "tests/graphics/surface_fixtures.h"
 #include "tests/support/game_folder.h"
@@ -39,18 +34,18 @@ std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes
 // A 24-bit BMP whose pixel (x, y) is colour(x, y) as blue, green, red.
 template <typename F>
 std::vector<uint8_t> Bmp24(int width, int height, F colour) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
+    BmpSpec bmp;
+    bmp.width = width;
+    bmp.height = height;
     for (int y = 0; y < height; ++y) {
         std::vector<uint8_t> row;
         for (int x = 0; x < width; ++x) {
             const Bgr c = colour(x, y);
             row.insert(row.end(), c.begin(), c.end());
         }
-        spec.rows.push_back(row);
+        bmp.rows.push_back(row);
     }
-    return BuildBmp(spec);
+    return BuildBmp(bmp);
 }
 std::vector<uint8_t> SolidBmp(int width, int height, Bgr colour) {
     return Bmp24(width, height, [&](int, int) { return colour; });
@@ -58,44 +53,15 @@ std::vector<uint8_t> SolidBmp(int width, int height, Bgr colour) {
 
 // Pixels given top-down as red, green, blue (and alpha when `channels` is 4), written as a PNG.
 std::vector<uint8_t> MakePng(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = uint32_t(width);
-    image.height = uint32_t(height);
-    image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-    std::vector<uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
-    out.resize(size);
+    std::vector<uint8_t> out = platform::EncodePng(width, height, channels, pixels);
+    EXPECT_FALSE(out.empty());
     return out;
 }
 
 // Pixels given top-down as red, green, blue (or one grey byte), written as a quality-100 JPEG.
 std::vector<uint8_t> MakeJpeg(int width, int height, bool grey, const std::vector<uint8_t>& pixels) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    const int rowBytes = width * info.input_components;
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(pixels.data() + size_t(info.next_scanline) * size_t(rowBytes));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
+    std::vector<uint8_t> out = platform::EncodeJpeg(width, height, grey, pixels, 100);
+    EXPECT_FALSE(out.empty());
     return out;
 }
 
@@ -143,14 +109,14 @@ protected:
     }
     EngineState& state() { return engine.state(); }
     void Write(std::string_view name, const std::vector<uint8_t>& bytes) { game.WriteBytes(name, AsText(bytes)); }
-    // Loads `spec` (UTF-8 in the test, Shift-JIS for the engine) into `surface`; false on an error box.
-    bool Load(Surface& surface, std::string_view spec) {
-        return !engine.FailsWithError([&] { LoadImage(state(), surface, Sjis(spec)); });
+    // Loads `specText` (UTF-8 in the test, Shift-JIS for the engine) into `surface`; false on an error box.
+    bool Load(Surface& surface, std::string_view specText) {
+        return !engine.FailsWithError([&] { LoadImage(state(), surface, Sjis(specText)); });
     }
-    // The caption and message of the error that loading `spec` shows, "" when it shows none.
-    std::string ErrorOf(std::string_view spec) {
+    // The caption and message of the error that loading `specText` shows, "" when it shows none.
+    std::string ErrorOf(std::string_view specText) {
         Surface surface;
-        if (Load(surface, spec)) return "";
+        if (Load(surface, specText)) return "";
         return engine.ErrorCaption() + ": " + engine.ErrorMessage();
     }
     // Runs the define-block command `name` with its arguments.
@@ -166,7 +132,7 @@ protected:
 TEST_F(ImageLoaderTest, TagsAndLayoutsBecomeSurfaceAttributes) {
     Write("x.bmp", SolidBmp(12, 2, {1, 2, 3}));
     struct Case {
-        const char* spec;
+        const char* specText;
         TransMode mode;
         int cellCount;
         int cellDuration;
@@ -185,14 +151,14 @@ TEST_F(ImageLoaderTest, TagsAndLayoutsBecomeSurfaceAttributes) {
     };
     for (const Case& c : cases) {
         Surface s;
-        ASSERT_TRUE(Load(s, c.spec)) << c.spec << ": " << engine.ErrorMessage();
-        EXPECT_EQ(s.transMode, c.mode) << c.spec;
-        EXPECT_EQ(s.cellCount, c.cellCount) << c.spec;
-        EXPECT_EQ(s.cellDuration, c.cellDuration) << c.spec;
-        EXPECT_EQ(s.cellDurations, c.durations) << c.spec;
-        EXPECT_EQ(s.animMode, c.animMode) << c.spec;
-        EXPECT_EQ(s.CellWidth(), c.cellWidth) << c.spec;
-        EXPECT_EQ(s.name, c.spec) << c.spec;
+        ASSERT_TRUE(Load(s, c.specText)) << c.specText << ": " << engine.ErrorMessage();
+        EXPECT_EQ(s.transMode, c.mode) << c.specText;
+        EXPECT_EQ(s.cellCount, c.cellCount) << c.specText;
+        EXPECT_EQ(s.cellDuration, c.cellDuration) << c.specText;
+        EXPECT_EQ(s.cellDurations, c.durations) << c.specText;
+        EXPECT_EQ(s.animMode, c.animMode) << c.specText;
+        EXPECT_EQ(s.CellWidth(), c.cellWidth) << c.specText;
+        EXPECT_EQ(s.name, c.specText) << c.specText;
     }
 }
 
@@ -243,7 +209,7 @@ TEST_F(ImageLoaderTest, BrightnessAndRgbFiltersOnTheFirstCellsPicture) {
     // Cell 0 picture (x 0), its mask (x 1), cell 1 picture (x 2) and mask (x 3).
     Write("c.bmp", SolidBmp(4, 1, {50, 100, 200}));
     struct Case {
-        const char* spec;
+        const char* specText;
         Bgr picture;  // the first pixel after the filter
     };
     const Case cases[] = {
@@ -255,22 +221,22 @@ TEST_F(ImageLoaderTest, BrightnessAndRgbFiltersOnTheFirstCellsPicture) {
     };
     for (const Case& c : cases) {
         Surface s;
-        ASSERT_TRUE(Load(s, c.spec)) << c.spec;
-        EXPECT_EQ(PixelAt(s, 0, 0), c.picture) << c.spec;
-        EXPECT_EQ(PixelAt(s, 1, 0), (Bgr{50, 100, 200})) << c.spec << " (mask)";
-        EXPECT_EQ(PixelAt(s, 2, 0), (Bgr{50, 100, 200})) << c.spec << " (second cell)";
+        ASSERT_TRUE(Load(s, c.specText)) << c.specText;
+        EXPECT_EQ(PixelAt(s, 0, 0), c.picture) << c.specText;
+        EXPECT_EQ(PixelAt(s, 1, 0), (Bgr{50, 100, 200})) << c.specText << " (mask)";
+        EXPECT_EQ(PixelAt(s, 2, 0), (Bgr{50, 100, 200})) << c.specText << " (second cell)";
     }
 }
 
 TEST_F(ImageLoaderTest, FiltersOnPalettePictures) {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.bitCount = 8;
-    spec.palette.assign(256, PaletteEntry{});
-    spec.palette[1] = PaletteEntry{10, 20, 30, 0};
-    spec.rows = {{1, 1}};
-    Write("p.bmp", BuildBmp(spec));
+    BmpSpec bmp;
+    bmp.width = 2;
+    bmp.height = 1;
+    bmp.bitCount = 8;
+    bmp.palette.assign(256, PaletteEntry{});
+    bmp.palette[1] = PaletteEntry{10, 20, 30, 0};
+    bmp.rows = {{1, 1}};
+    Write("p.bmp", BuildBmp(bmp));
     Surface s;
     ASSERT_TRUE(Load(s, "<b128>p.bmp"));  // brightness is skipped on indices
     EXPECT_EQ(s.pixels[0], 1);
@@ -401,7 +367,7 @@ TEST_F(ImageLoaderTest, ErrorBoxes) {
         {":#12345g;x.bmp",
          "構文エラー: カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"},
     };
-    for (const auto& [spec, expected] : cases) EXPECT_EQ(ErrorOf(spec), expected) << spec;
+    for (const auto& [specText, expected] : cases) EXPECT_EQ(ErrorOf(specText), expected) << specText;
 }
 
 TEST_F(ImageLoaderTest, LayerPlaceholderLoadsNothing) {

@@ -10,10 +10,10 @@ namespace vantrelle {
 namespace {
 
 ImageSpec Parse(std::string_view text) {
-    ImageSpec spec;
-    const ImageSpecResult result = ParseImageSpec(text, spec);
+    ImageSpec parsed;
+    const ImageSpecResult result = ParseImageSpec(text, parsed);
     EXPECT_EQ(result.error, ImageSpecError::None) << text;
-    return spec;
+    return parsed;
 }
 
 struct TagCase {
@@ -36,31 +36,31 @@ TEST(ImageSpec, EachTagAndTheFileNameAfterTheFirstSemicolon) {
         {":c", ImageTag::Copy, ""},                          // a tag without a file
     };
     for (const TagCase& c : cases) {
-        const ImageSpec spec = Parse(c.text);
-        EXPECT_EQ(spec.tag, c.tag) << c.text;
-        EXPECT_EQ(spec.fileName, c.fileName) << c.text;
-        EXPECT_FALSE(spec.cells.present) << c.text;
+        const ImageSpec parsed = Parse(c.text);
+        EXPECT_EQ(parsed.tag, c.tag) << c.text;
+        EXPECT_EQ(parsed.fileName, c.fileName) << c.text;
+        EXPECT_FALSE(parsed.cells.present) << c.text;
     }
 }
 
 TEST(ImageSpec, KeyColourIndexAndMaskArguments) {
-    ImageSpec spec = Parse(":#ff8001;k.bmp");
-    EXPECT_EQ(spec.tag, ImageTag::KeyColour);
-    EXPECT_EQ(spec.keyColour, 0xFF8001u);
-    EXPECT_EQ(spec.fileName, "k.bmp");
+    ImageSpec parsed = Parse(":#ff8001;k.bmp");
+    EXPECT_EQ(parsed.tag, ImageTag::KeyColour);
+    EXPECT_EQ(parsed.keyColour, 0xFF8001u);
+    EXPECT_EQ(parsed.fileName, "k.bmp");
 
-    spec = Parse(":!17;p.bmp");
-    EXPECT_EQ(spec.tag, ImageTag::KeyIndex);
-    EXPECT_EQ(spec.keyIndex, 17);
+    parsed = Parse(":!17;p.bmp");
+    EXPECT_EQ(parsed.tag, ImageTag::KeyIndex);
+    EXPECT_EQ(parsed.keyIndex, 17);
 
-    spec = Parse(":mmask.bmp;pic.bmp");
-    EXPECT_EQ(spec.tag, ImageTag::Mask);
-    EXPECT_EQ(spec.maskName, "mask.bmp");
-    EXPECT_EQ(spec.fileName, "pic.bmp");
+    parsed = Parse(":mmask.bmp;pic.bmp");
+    EXPECT_EQ(parsed.tag, ImageTag::Mask);
+    EXPECT_EQ(parsed.maskName, "mask.bmp");
+    EXPECT_EQ(parsed.fileName, "pic.bmp");
 
-    spec = Parse(":mm.bmp/2,50,0;pic.bmp");  // the mask name ends at '/'
-    EXPECT_EQ(spec.maskName, "m.bmp");
-    EXPECT_EQ(spec.cells.cellCount, 2);
+    parsed = Parse(":mm.bmp/2,50,0;pic.bmp");  // the mask name ends at '/'
+    EXPECT_EQ(parsed.maskName, "m.bmp");
+    EXPECT_EQ(parsed.cells.cellCount, 2);
 }
 
 TEST(ImageSpec, ParameterBlock) {
@@ -79,13 +79,13 @@ TEST(ImageSpec, ParameterBlock) {
         {"< b10 , rgb4,5,6 >x.bmp", 10, true, 4, 5, 6, "x.bmp"},
     };
     for (const Case& c : cases) {
-        const ImageSpec spec = Parse(c.text);
-        EXPECT_EQ(spec.brightness, c.brightness) << c.text;
-        EXPECT_EQ(spec.hasRgb, c.rgb) << c.text;
-        EXPECT_EQ(spec.red, c.r) << c.text;
-        EXPECT_EQ(spec.green, c.g) << c.text;
-        EXPECT_EQ(spec.blue, c.b) << c.text;
-        EXPECT_EQ(spec.fileName, c.rest) << c.text;
+        const ImageSpec parsed = Parse(c.text);
+        EXPECT_EQ(parsed.brightness, c.brightness) << c.text;
+        EXPECT_EQ(parsed.hasRgb, c.rgb) << c.text;
+        EXPECT_EQ(parsed.red, c.r) << c.text;
+        EXPECT_EQ(parsed.green, c.g) << c.text;
+        EXPECT_EQ(parsed.blue, c.b) << c.text;
+        EXPECT_EQ(parsed.fileName, c.rest) << c.text;
     }
     const ImageSpec tagged = Parse("<b64>:a/2,10,0;y.bmp");
     EXPECT_EQ(tagged.brightness, 64);
@@ -94,23 +94,23 @@ TEST(ImageSpec, ParameterBlock) {
 }
 
 TEST(ImageSpec, CellLayoutWithOneDuration) {
-    const ImageSpec spec = Parse(":a/3,100,0;x.bmp");
-    EXPECT_TRUE(spec.cells.present);
-    EXPECT_EQ(spec.cells.cellCount, 3);
-    EXPECT_EQ(spec.cells.cellDuration, 100);
-    EXPECT_TRUE(spec.cells.perCell.empty());
-    EXPECT_EQ(spec.cells.animMode, 0);
-    EXPECT_TRUE(spec.stampsAnimStart);
-    EXPECT_EQ(spec.fileName, "x.bmp");
+    const ImageSpec parsed = Parse(":a/3,100,0;x.bmp");
+    EXPECT_TRUE(parsed.cells.present);
+    EXPECT_EQ(parsed.cells.cellCount, 3);
+    EXPECT_EQ(parsed.cells.cellDuration, 100);
+    EXPECT_TRUE(parsed.cells.perCell.empty());
+    EXPECT_EQ(parsed.cells.animMode, 0);
+    EXPECT_TRUE(parsed.stampsAnimStart);
+    EXPECT_EQ(parsed.fileName, "x.bmp");
 }
 
 TEST(ImageSpec, CellLayoutWithPerCellDurations) {
-    const ImageSpec spec = Parse(":c/2,<100,400>,1;y.bmp");
-    EXPECT_EQ(spec.tag, ImageTag::Copy);
-    EXPECT_EQ(spec.cells.cellCount, 2);
-    EXPECT_EQ(spec.cells.cellDuration, -1);
-    EXPECT_EQ(spec.cells.perCell, (std::vector<int32_t>{100, 400}));
-    EXPECT_EQ(spec.cells.animMode, 1);
+    const ImageSpec parsed = Parse(":c/2,<100,400>,1;y.bmp");
+    EXPECT_EQ(parsed.tag, ImageTag::Copy);
+    EXPECT_EQ(parsed.cells.cellCount, 2);
+    EXPECT_EQ(parsed.cells.cellDuration, -1);
+    EXPECT_EQ(parsed.cells.perCell, (std::vector<int32_t>{100, 400}));
+    EXPECT_EQ(parsed.cells.animMode, 1);
 
     // Any non-digit separates the durations.
     EXPECT_EQ(Parse(":c/3,<1 x2/3>,0;y.bmp").cells.perCell, (std::vector<int32_t>{1, 2, 3}));
@@ -129,38 +129,38 @@ TEST(ImageSpec, OnlyATagPartWithCharactersRestartsTheAnimationClock) {
 }
 
 TEST(ImageSpec, TextImages) {
-    ImageSpec spec = Parse(":s/20,22,2;#ffffff#ff0000Start");
-    EXPECT_EQ(spec.tag, ImageTag::Text);
-    EXPECT_TRUE(spec.text.hasSize);
-    EXPECT_EQ(spec.text.width, 20);
-    EXPECT_EQ(spec.text.height, 22);
-    EXPECT_EQ(spec.text.pitch, 2);
-    EXPECT_EQ(spec.text.style, 0);
-    EXPECT_EQ(spec.text.colours, (std::vector<uint32_t>{0xFFFFFF, 0xFF0000}));
-    EXPECT_EQ(spec.text.text, "Start");
+    ImageSpec parsed = Parse(":s/20,22,2;#ffffff#ff0000Start");
+    EXPECT_EQ(parsed.tag, ImageTag::Text);
+    EXPECT_TRUE(parsed.text.hasSize);
+    EXPECT_EQ(parsed.text.width, 20);
+    EXPECT_EQ(parsed.text.height, 22);
+    EXPECT_EQ(parsed.text.pitch, 2);
+    EXPECT_EQ(parsed.text.style, 0);
+    EXPECT_EQ(parsed.text.colours, (std::vector<uint32_t>{0xFFFFFF, 0xFF0000}));
+    EXPECT_EQ(parsed.text.text, "Start");
 
-    spec = Parse(":s/+16,-16,0,2;#000000$12");
-    EXPECT_EQ(spec.text.width, 16);
-    EXPECT_EQ(spec.text.height, -16);
-    EXPECT_EQ(spec.text.style, 2);
-    EXPECT_EQ(spec.text.stringVariable, 12);
+    parsed = Parse(":s/+16,-16,0,2;#000000$12");
+    EXPECT_EQ(parsed.text.width, 16);
+    EXPECT_EQ(parsed.text.height, -16);
+    EXPECT_EQ(parsed.text.style, 2);
+    EXPECT_EQ(parsed.text.stringVariable, 12);
 
-    spec = Parse(":s#123456abc");
-    EXPECT_FALSE(spec.text.hasSize);
-    EXPECT_EQ(spec.text.text, "abc");
+    parsed = Parse(":s#123456abc");
+    EXPECT_FALSE(parsed.text.hasSize);
+    EXPECT_EQ(parsed.text.text, "abc");
 
     // At most eleven colours: a twelfth '#' is text.
     std::string many = ":s";
     for (int i = 0; i < 12; ++i) many += "#010203";
-    spec = Parse(many);
-    EXPECT_EQ(spec.text.colours.size(), size_t(kMaxTextImageColours));
-    EXPECT_EQ(spec.text.text, "#010203");
+    parsed = Parse(many);
+    EXPECT_EQ(parsed.text.colours.size(), size_t(kMaxTextImageColours));
+    EXPECT_EQ(parsed.text.text, "#010203");
 }
 
 TEST(ImageSpec, LayerPlaceholder) {
-    const ImageSpec spec = Parse("*7");
-    EXPECT_TRUE(spec.layer);
-    EXPECT_EQ(spec.layerNumber, 7);
+    const ImageSpec parsed = Parse("*7");
+    EXPECT_TRUE(parsed.layer);
+    EXPECT_EQ(parsed.layerNumber, 7);
 }
 
 TEST(ImageSpec, MalformedSpecificationsAreErrors) {
@@ -187,20 +187,20 @@ TEST(ImageSpec, MalformedSpecificationsAreErrors) {
         {":s#12345", ImageSpecError::Colour},
     };
     for (const Case& c : cases) {
-        ImageSpec spec;
-        EXPECT_EQ(ParseImageSpec(c.text, spec).error, c.error) << c.text;
+        ImageSpec parsed;
+        EXPECT_EQ(ParseImageSpec(c.text, parsed).error, c.error) << c.text;
     }
-    ImageSpec spec;
-    EXPECT_EQ(ParseImageSpec(":#12x456;x.bmp", spec).badColour, "12x456");
+    ImageSpec parsed;
+    EXPECT_EQ(ParseImageSpec(":#12x456;x.bmp", parsed).badColour, "12x456");
 }
 
 TEST(ImageSpec, ReadsNothingPastTheGivenBytes) {
-    // The view ends inside a longer buffer; the bytes after it must not be taken as part of the specification.
+    // The view ends inside a longer buffer; the bytes after it must not be read as part of the image specification.
     const std::string buffer = ":a/2,100,0;x.bmpTRAILING";
-    ImageSpec spec;
-    ASSERT_EQ(ParseImageSpec(std::string_view(buffer).substr(0, 16), spec).error, ImageSpecError::None);
-    EXPECT_EQ(spec.fileName, "x.bmp");
-    EXPECT_EQ(ParseImageSpec(std::string_view(buffer).substr(0, 8), spec).error, ImageSpecError::Tag);
+    ImageSpec parsed;
+    ASSERT_EQ(ParseImageSpec(std::string_view(buffer).substr(0, 16), parsed).error, ImageSpecError::None);
+    EXPECT_EQ(parsed.fileName, "x.bmp");
+    EXPECT_EQ(ParseImageSpec(std::string_view(buffer).substr(0, 8), parsed).error, ImageSpecError::Tag);
 }
 
 TEST(ImageSpec, DecoderExtension) {

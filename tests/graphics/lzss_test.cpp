@@ -10,27 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/graphics/bit_fixtures.h"
+
 namespace vantrelle {
 namespace {
 
-// Packs bit fields, most significant bit first, padding the last byte with zeros.
-class Bits {
+// LZSS tokens on top of plain bit fields: a flagged literal byte, or a copy of `length` ring bytes.
+class Bits : public testing::BitFields {
 public:
-    Bits& Put(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            if (used_ % 8 == 0) bytes_.push_back(0);
-            if ((value >> i) & 1) bytes_.back() |= uint8_t(0x80 >> (used_ % 8));
-            ++used_;
-        }
+    Bits& Literal(uint8_t byte) {
+        Put(1, 1).Put(byte, 8);
         return *this;
     }
-    Bits& Literal(uint8_t byte) { return Put(1, 1).Put(byte, 8); }
-    Bits& Copy(uint8_t from, int length) { return Put(0, 1).Put(from, 8).Put(uint32_t(length - 2), 4); }
-    const std::vector<uint8_t>& Bytes() const { return bytes_; }
-
-private:
-    std::vector<uint8_t> bytes_;
-    size_t used_ = 0;
+    Bits& Copy(uint8_t from, int length) {
+        Put(0, 1).Put(from, 8).Put(uint32_t(length - 2), 4);
+        return *this;
+    }
 };
 
 std::string Decode(const std::vector<uint8_t>& stored, size_t size, LzssResult expected = LzssResult::Ok) {

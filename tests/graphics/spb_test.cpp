@@ -9,26 +9,12 @@
 #include <vector>
 
 #include "graphics/bmp_reader.h"
+#include "tests/graphics/bit_fixtures.h"
 
 namespace vantrelle {
 namespace {
 
-class Bits {
-public:
-    Bits& Put(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            if (used_ % 8 == 0) bytes_.push_back(0);
-            if ((value >> i) & 1) bytes_.back() |= uint8_t(0x80 >> (used_ % 8));
-            ++used_;
-        }
-        return *this;
-    }
-    const std::vector<uint8_t>& Bytes() const { return bytes_; }
-
-private:
-    std::vector<uint8_t> bytes_;
-    size_t used_ = 0;
-};
+using Bits = testing::BitFields;
 
 // Channel `c` of pixel (x, y), y counted from the top, in a decoded BMP file image.
 int Pixel(const std::vector<uint8_t>& bmp, int x, int y, int c) {

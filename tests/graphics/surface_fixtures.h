@@ -52,25 +52,25 @@ struct BmpSpec {
     std::vector<std::vector<uint8_t>> rows;
 };
 
-inline std::vector<uint8_t> BuildBmp(const BmpSpec& spec) {
-    const size_t stride = size_t(BmpRowBytes(spec.width, spec.bitCount));
+inline std::vector<uint8_t> BuildBmp(const BmpSpec& bmp) {
+    const size_t stride = size_t(BmpRowBytes(bmp.width, bmp.bitCount));
     BmpFileHeader file;
     BmpInfoHeader info;
-    info.size = spec.headerSize;
-    info.width = spec.width;
-    info.height = spec.topDown ? -spec.height : spec.height;
-    info.bitCount = uint16_t(spec.bitCount);
-    info.compression = spec.compression;
-    info.imageSize = uint32_t(stride * size_t(spec.height));
-    info.coloursUsed = spec.coloursUsed;
-    file.pixelOffset = uint32_t(kBmpHeadersBytes + spec.palette.size() * 4);
+    info.size = bmp.headerSize;
+    info.width = bmp.width;
+    info.height = bmp.topDown ? -bmp.height : bmp.height;
+    info.bitCount = uint16_t(bmp.bitCount);
+    info.compression = bmp.compression;
+    info.imageSize = uint32_t(stride * size_t(bmp.height));
+    info.coloursUsed = bmp.coloursUsed;
+    file.pixelOffset = uint32_t(kBmpHeadersBytes + bmp.palette.size() * 4);
     file.fileSize = uint32_t(file.pixelOffset + info.imageSize);
     std::vector<uint8_t> out;
     AppendBmpHeaders(file, info, out);
-    for (const PaletteEntry& e : spec.palette) out.insert(out.end(), {e.blue, e.green, e.red, e.reserved});
-    for (int i = 0; i < spec.height; ++i) {
+    for (const PaletteEntry& e : bmp.palette) out.insert(out.end(), {e.blue, e.green, e.red, e.reserved});
+    for (int i = 0; i < bmp.height; ++i) {
         // Files hold bottom-up rows unless marked top-down.
-        const std::vector<uint8_t>& row = spec.rows[size_t(spec.topDown ? i : spec.height - 1 - i)];
+        const std::vector<uint8_t>& row = bmp.rows[size_t(bmp.topDown ? i : bmp.height - 1 - i)];
         std::vector<uint8_t> padded(stride, 0);
         std::memcpy(padded.data(), row.data(), std::min(row.size(), stride));
         out.insert(out.end(), padded.begin(), padded.end());
@@ -81,23 +81,23 @@ inline std::vector<uint8_t> BuildBmp(const BmpSpec& spec) {
 // A 3×2 8-bit picture with a 256-entry palette: entry i is (i, 255 − i, i / 2, 0); pixels top row 1 2 3,
 // bottom row 4 5 6.
 inline BmpSpec EightBitSpec() {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bitCount = 8;
-    for (int i = 0; i < 256; ++i) spec.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0});
-    spec.rows = {{1, 2, 3}, {4, 5, 6}};
-    return spec;
+    BmpSpec bmp;
+    bmp.width = 3;
+    bmp.height = 2;
+    bmp.bitCount = 8;
+    for (int i = 0; i < 256; ++i) bmp.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0});
+    bmp.rows = {{1, 2, 3}, {4, 5, 6}};
+    return bmp;
 }
 
 // A 3×2 24-bit picture: top row red, green, blue; bottom row white, black, grey 128.
 inline BmpSpec TwentyFourBitSpec() {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bitCount = 24;
-    spec.rows = {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 128, 128, 128}};
-    return spec;
+    BmpSpec bmp;
+    bmp.width = 3;
+    bmp.height = 2;
+    bmp.bitCount = 24;
+    bmp.rows = {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 128, 128, 128}};
+    return bmp;
 }
 
 }  // namespace vantrelle::testing

@@ -1,11 +1,14 @@
-// The PNG writer and the headless screenshots: pixels read back with libpng, failures leave no file.
+// The PNG writer and the headless screenshots: pixels read back through the PNG decoder, failures leave no file.
 #include "platform/png_writer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "platform/png_decoder.h"
 #include "tests/support/game_folder.h"
 
 namespace vantrelle::platform {
@@ -23,19 +26,28 @@ struct RgbPicture {
     }
 };
 
-// Reads a PNG back; fails the test unless the file is an 8-bit RGB PNG without alpha.
+// Reads a PNG back; fails the test unless the file is an 8-bit RGB PNG (colour type 2: no alpha, no palette).
 bool ReadRgbPng(const std::string& path, RgbPicture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    image.format = PNG_FORMAT_RGB;
-    const bool ok = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // The header chunk comes first: signature (8), length and type (8), width, height, depth, colour type.
+    constexpr size_t kDepthOffset = 24, kColourTypeOffset = 25;
+    if (bytes.size() <= kColourTypeOffset) return false;
+    EXPECT_EQ(bytes[kDepthOffset], 8);
+    EXPECT_EQ(bytes[kColourTypeOffset], 2);
+    DecodedPicture decoded;
+    if (!DecodePng(bytes, decoded)) return false;
+    EXPECT_TRUE(decoded.alpha.empty());
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.rgb.clear();
+    // The decoder keeps rows bottom-up as blue, green, red; the picture here is top-down red, green, blue.
+    for (int y = decoded.height - 1; y >= 0; --y) {
+        const uint8_t* row = decoded.bgr.data() + size_t(y) * size_t(decoded.stride);
+        for (int x = 0; x < decoded.width; ++x)
+            picture.rgb.insert(picture.rgb.end(), {row[x * 3 + 2], row[x * 3 + 1], row[x * 3]});
+    }
+    return true;
 }
 
 // A 3x2 picture whose every pixel differs, stored with padded rows.
