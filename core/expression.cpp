@@ -14,6 +14,7 @@
 #include "core/error_report.h"
 #include "core/script_reader.h"
 #include "core/sjis.h"
+#include "shell/debug_window.h"
 
 namespace vantrelle {
 
@@ -23,6 +24,7 @@ namespace {
 constexpr int kMaxParenDepth = 100;
 constexpr int kMaxValueDepth = 100;
 constexpr int kMaxExpressionNesting = 100;
+constexpr uint32_t kMaxCompiledOps = ExpressionCache::kMaxOps;
 
 enum class Op : uint8_t { None, Add, Sub, Mul, Div, Mod };
 
@@ -48,6 +50,14 @@ private:
 
     void Emit(int32_t value);
     void EmitOp(Op op);
+    void Record(CompiledOp::Kind kind, int32_t value = 0) {
+        if (!recordable_) return;
+        if (opCount_ >= kMaxCompiledOps) {
+            recordable_ = false;
+            return;
+        }
+        ops_[opCount_++] = CompiledOp{kind, value};
+    }
     void Operand(int32_t value) {
         Emit(value);
         Level& level = levels_[depth_];
@@ -57,7 +67,7 @@ private:
         }
     }
     void CloseLevel();
-    int32_t ReadOperand(int32_t& pos);
+    int32_t ReadOperand(int32_t& pos, bool negate);
 
     EngineState& state_;
     const char* data_;
@@ -67,6 +77,12 @@ private:
     int count_ = 0;
     EvalError error_ = EvalError::None;
     bool strayClose_ = false;
+
+public:
+    // The program of what was emitted, kept when every operand was one the cache may hold.
+    bool recordable_ = true;
+    CompiledOp ops_[kMaxCompiledOps];
+    uint32_t opCount_ = 0;
 };
 
 bool Evaluator::AtRemainderOperator(int32_t pos) const {
@@ -107,6 +123,7 @@ void Evaluator::EmitOp(Op op) {
     case Op::None: break;
     }
     values_[count_ - 1] = result;
+    Record(CompiledOp::Kind(uint8_t(CompiledOp::Add) + (uint8_t(op) - uint8_t(Op::Add))));
 }
 
 void Evaluator::CloseLevel() {
@@ -114,8 +131,10 @@ void Evaluator::CloseLevel() {
     if (level.pendingAdd != Op::None) EmitOp(level.pendingAdd);
     const bool negate = level.negate;
     --depth_;
-    if (negate && error_ == EvalError::None && !strayClose_ && count_ > 0)
+    if (negate && error_ == EvalError::None && !strayClose_ && count_ > 0) {
         values_[count_ - 1] = int32_t(0u - uint32_t(values_[count_ - 1]));
+        Record(CompiledOp::Neg);
+    }
     // The group now stands for one number of the enclosing level.
     Level& outer = levels_[depth_];
     if (outer.pendingMul != Op::None) {
@@ -126,7 +145,7 @@ void Evaluator::CloseLevel() {
 
 // A decimal literal of at most 18 digits read in place; anything else (variables, arrays, aliases, a
 // literal too long) goes through the number reader, which also reports what is wrong.
-int32_t Evaluator::ReadOperand(int32_t& pos) {
+int32_t Evaluator::ReadOperand(int32_t& pos, bool negate) {
     const char* p = data_ + pos;
     if (IsAsciiDigit(uint8_t(*p))) {
         uint32_t value = 0;
@@ -138,13 +157,34 @@ int32_t Evaluator::ReadOperand(int32_t& pos) {
         if (digits <= 18) {
             while (*p == ' ' || *p == '\t') ++p;
             pos = int32_t(p - data_);
-            return int32_t(value);
+            const int32_t result = negate ? int32_t(0u - value) : int32_t(value);
+            Record(CompiledOp::Const, result);
+            return result;
         }
     }
+    // %12: a variable named by a plain index, read in place unless its reads are being traced.
+    if (*p == '%' && IsAsciiDigit(uint8_t(p[1])) && !DebugTracing(state_)) {
+        const char* q = p + 1;
+        int32_t index = 0;
+        while (IsAsciiDigit(uint8_t(*q)) && index < kVariableCount) index = index * 10 + (*q++ - '0');
+        if (!IsAsciiDigit(uint8_t(*q)) && index < kVariableCount) {
+            while (*q == ' ' || *q == '\t') ++q;
+            pos = int32_t(q - data_);
+            Record(CompiledOp::Var, index);
+            if (negate) Record(CompiledOp::Neg);
+            const uint32_t value = uint32_t(state_.vars.num[size_t(index)]);
+            return int32_t(negate ? 0u - value : value);
+        }
+    }
+    // A numeric alias stands for the same value for the life of the script image.
+    const bool alias = !(*p == '%' || *p == '?' || *p == '+' || *p == '-' || IsAsciiDigit(uint8_t(*p)));
     state_.scriptPos = pos;
-    const int32_t value = ReadNumber(state_);
+    const uint32_t value = uint32_t(ReadNumber(state_));
     pos = state_.scriptPos;
-    return value;
+    const int32_t result = negate ? int32_t(0u - value) : int32_t(value);
+    if (alias) Record(CompiledOp::Const, result);
+    else recordable_ = false;
+    return result;
 }
 
 int32_t Evaluator::Run() {
@@ -189,8 +229,7 @@ int32_t Evaluator::Run() {
                 negateNext = !negateNext;
                 continue;
             }
-            int32_t value = ReadOperand(pos);
-            if (negateNext) value = int32_t(0u - uint32_t(value));
+            const int32_t value = ReadOperand(pos, negateNext);
             negateNext = false;
             Operand(value);
             expectOperand = false;
@@ -279,10 +318,59 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+
+// Runs a kept program. False when it meets a division or remainder by zero: the text is then read again,
+// which reports it exactly as the first reading would.
+bool RunCompiled(const EngineState& state, const CompiledOp* ops, uint32_t count, int32_t& result) {
+    int32_t stack[kMaxValueDepth];
+    int depth = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const CompiledOp& op = ops[k];
+        switch (op.kind) {
+        case CompiledOp::Const: stack[depth++] = op.value; continue;
+        case CompiledOp::Var: stack[depth++] = state.vars.num[size_t(op.value)]; continue;
+        case CompiledOp::Neg: stack[depth - 1] = int32_t(0u - uint32_t(stack[depth - 1])); continue;
+        default: break;
+        }
+        const uint32_t right = uint32_t(stack[--depth]);
+        const uint32_t left = uint32_t(stack[depth - 1]);
+        int32_t value = 0;
+        switch (op.kind) {
+        case CompiledOp::Add: value = int32_t(left + right); break;
+        case CompiledOp::Sub: value = int32_t(left - right); break;
+        case CompiledOp::Mul: value = int32_t(left * right); break;
+        case CompiledOp::Div:
+        case CompiledOp::Mod:
+            if (right == 0) return false;
+            if (int32_t(right) == -1) value = op.kind == CompiledOp::Div ? int32_t(0u - left) : 0;
+            else value = op.kind == CompiledOp::Div ? int32_t(left) / int32_t(right) : int32_t(left) % int32_t(right);
+            break;
+        default: break;
+        }
+        stack[depth - 1] = value;
+    }
+    result = stack[0];
+    return true;
+}
+
+}  // namespace
+
 int32_t ReadExpression(EngineState& state) {
+    const int32_t start = state.scriptPos;
+    ExpressionCache& cache = state.script.expressions;
+    if (const ExpressionCache::Entry* kept = cache.Find(start); kept && !DebugTracing(state)) {
+        int32_t value;
+        if (RunCompiled(state, kept->ops, kept->opCount, value)) {
+            state.scriptPos = kept->end;
+            return value;
+        }
+    }
     NestingGuard guard(state);
     Evaluator evaluator(state);
-    return evaluator.Run();
+    const int32_t value = evaluator.Run();
+    if (evaluator.recordable_ && !DebugTracing(state)) cache.Insert(start, state.scriptPos, evaluator.ops_, evaluator.opCount_);
+    return value;
 }
 
 bool ReadCondition(EngineState& state, bool defineMode) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/expression_cache.h"
+
 namespace vantrelle {
 
 struct EngineState;
@@ -31,6 +33,8 @@ struct ScriptImage {
     std::array<std::string, 100> fileName{};
     // Offsets of every line feed in the image, ascending: maps an offset to its line in O(log n).
     std::vector<int32_t> lineFeeds;
+    // Expressions read once, by position (filled as the script runs).
+    ExpressionCache expressions;
 
     const char* Data() const { return buffer.data(); }
     uint8_t At(int32_t pos) const { return uint8_t(buffer[size_t(pos)]); }

@@ -29,7 +29,15 @@ void Declare(EngineState& state) {
 void ReadOne(EngineState& state, uint8_t selector) {
     TokenBuffer buffer;
     switch (selector % 7) {
-    case 0: (void)ReadExpression(state); break;
+    case 0: {
+        // A second reading of the same expression may come from the kept program: it must agree.
+        const int32_t start = state.scriptPos;
+        const int32_t first = ReadExpression(state);
+        const int32_t end = state.scriptPos;
+        state.scriptPos = start;
+        if (ReadExpression(state) != first || state.scriptPos != end) __builtin_trap();
+        break;
+    }
     case 1: (void)ReadCondition(state, selector & 8); break;
     case 2: (void)ReadString(state); break;
     case 3: ReadLabel(state, buffer); break;

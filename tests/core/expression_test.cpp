@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/core/in_process_engine.h"
 
 namespace vantrelle {
@@ -159,6 +161,87 @@ TEST(ReadCondition, ChecksTheFileAndLabelLogs) {
         EXPECT_TRUE(engine.FailsWithError([&] { ReadCondition(s, c.define); })) << c.text;
         EXPECT_EQ(engine.ErrorCaption(), "エラー");
         EXPECT_EQ(engine.ErrorMessage(), c.message) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace vantrelle
+
+namespace vantrelle {
+namespace {
+
+// A random expression of literals, variables, aliases, operators and parentheses (sometimes malformed).
+std::string RandomExpression(std::mt19937& random, int depth = 0) {
+    std::string text;
+    const int terms = 1 + int(random() % 4);
+    for (int t = 0; t < terms; ++t) {
+        if (t > 0) {
+            static const char* kOps[] = {"+", "-", "*", "/", " mod ", "-", "+"};
+            text += kOps[random() % 7];
+        }
+        if (random() % 5 == 0) text += "-";
+        switch (random() % (depth < 3 ? 5 : 4)) {
+        case 0: text += std::to_string(random() % 100); break;
+        case 1: text += "%" + std::to_string(random() % 4); break;
+        case 2: text += (random() % 2) ? "k" : "%%1"; break;
+        case 3: text += std::to_string(int(random() % 2000) - 1000); break;
+        default: text += "(" + RandomExpression(random, depth + 1) + ")"; break;
+        }
+        if (random() % 6 == 0) text += " ";
+    }
+    if (random() % 10 == 0) text += ",5";
+    return text;
+}
+
+// Reads the expression at the start of the image; the error message when it fails.
+std::string Outcome(InProcessEngine& engine) {
+    engine.state().scriptPos = 0;
+    int32_t value = 0;
+    if (engine.FailsWithError([&] { value = ReadExpression(engine.state()); })) return "error " + engine.ErrorMessage();
+    return std::to_string(value) + " at " + std::to_string(engine.state().scriptPos);
+}
+
+TEST(ReadExpression, AKeptExpressionGivesWhatReadingItAgainGives) {
+    std::mt19937 random(7);
+    int keptCount = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = RandomExpression(random);
+        InProcessEngine kept;
+        InProcessEngine fresh;
+        for (InProcessEngine* engine : {&kept, &fresh}) {
+            engine->state().aliases.numbers.emplace("k", 9);
+            engine->SetScript(text);
+        }
+        for (int round = 0; round < 3; ++round) {
+            // The variables change between rounds, so a kept program must read them again.
+            for (InProcessEngine* engine : {&kept, &fresh}) {
+                for (int v = 0; v < 4; ++v) engine->state().vars.num[size_t(v)] = int32_t(random() % 7) - 3 + round;
+            }
+            fresh.SetScript(text);  // a new image: nothing kept
+            fresh.state().vars.num = kept.state().vars.num;
+            ASSERT_EQ(Outcome(kept), Outcome(fresh)) << text << " (round " << round << ")";
+        }
+        if (kept.state().script.expressions.Find(0)) ++keptCount;
+    }
+    EXPECT_GT(keptCount, 600) << "too few expressions were kept for the comparison to mean much";
+}
+
+TEST(ReadExpression, OnlyExpressionsOfConstantsAndPlainVariablesAreKept) {
+    struct Case {
+        const char* text;
+        bool kept;
+    } cases[] = {{"1+2*3", true}, {"%0*3 mod 7", true}, {"-(k+%12)", true}, {"%%1+1", false},
+                 {"?0", false},   {"% 1", false},         {"1/%0", true},     {"%k", false}};
+    for (const auto& c : cases) {
+        InProcessEngine engine;
+        engine.state().aliases.numbers.emplace("k", 3);
+        engine.state().vars.num[0] = 1;
+        engine.SetScript(std::string("?0 ") + c.text);
+        engine.state().scriptPos = 0;
+        DeclareArray(engine.state());
+        engine.state().scriptPos = 3;
+        ReadExpression(engine.state());
+        EXPECT_EQ(engine.state().script.expressions.Find(3) != nullptr, c.kept) << c.text;
     }
 }
 

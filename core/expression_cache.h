@@ -1,0 +1,56 @@
+// Expressions already read once, kept by their position in the script image as a short program, so a
+// statement run again (a loop body, a subroutine) does not tokenise its expression again.
+//
+// Only expressions whose every operand is a literal, a numeric alias (constant once defined) or a numeric
+// variable named by a literal index (%12) are kept; their reading can neither fail nor trace anything, so
+// running the program gives exactly what reading the text gives. The cache lives in the script image and
+// goes with it when the script is loaded again. It is direct-mapped with a fixed number of slots, so its
+// memory is bounded (about half a megabyte) and a script that runs each line once pays only a copy.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vantrelle {
+
+struct CompiledOp {
+    enum Kind : uint8_t { Const, Var, Add, Sub, Mul, Div, Mod, Neg };
+    Kind kind = Const;
+    int32_t value = 0;  // Const: the value; Var: the variable index
+};
+
+class ExpressionCache {
+public:
+    static constexpr uint32_t kMaxOps = 16;  // longer programs are not kept
+    struct Entry {
+        int32_t start = -1;  // -1: an empty slot
+        int32_t end = 0;     // scriptPos after the expression
+        uint32_t opCount = 0;
+        CompiledOp ops[kMaxOps];
+    };
+
+    // The program kept for the expression starting at `start`, or nullptr.
+    const Entry* Find(int32_t start) const {
+        if (slots_.empty()) return nullptr;
+        const Entry& entry = slots_[Slot(start)];
+        return entry.start == start ? &entry : nullptr;
+    }
+    // Keeps a program (replacing whatever shared its slot).
+    void Insert(int32_t start, int32_t end, const CompiledOp* ops, uint32_t opCount) {
+        if (opCount > kMaxOps) return;
+        if (slots_.empty()) slots_.resize(kSlots);
+        Entry& entry = slots_[Slot(start)];
+        entry.start = start;
+        entry.end = end;
+        entry.opCount = opCount;
+        for (uint32_t i = 0; i < opCount; ++i) entry.ops[i] = ops[i];
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;
+    static size_t Slot(int32_t start) { return (uint32_t(start) * 2654435761u) >> 20; }
+    std::vector<Entry> slots_;
+};
+
+}  // namespace vantrelle
