@@ -36,9 +36,7 @@ void CommandIf(EngineState& state) { RunConditional(state, true); }
 void CommandNotif(EngineState& state) { RunConditional(state, false); }
 
 void CommandCmp(EngineState& state) {
-    if (SkipBlanks(state) != '%') ReportError(state, "構文エラー", "cmpの第一引数は数字変数です。");
-    ++state.scriptPos;
-    int32_t& target = NumVar(state, ReadNumber(state));
+    int32_t& target = ReadNumVarTarget(state, "構文エラー", "cmpの第一引数は数字変数です。");
     ReadComma(state);
     const std::string_view a = ReadString(state);
     ReadComma(state);

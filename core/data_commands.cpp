@@ -21,25 +21,15 @@ namespace {
 
 constexpr std::string_view kSyntaxError = "構文エラー";
 
-// `%` and a number value: the numeric variable a command writes. `message` is the command's own complaint
-// about a first argument that is no numeric variable.
+// The variable a command writes; `message` is the command's own complaint about a wrong first argument.
 int32_t& ReadNumericTarget(EngineState& state, std::string_view message) {
-    if (SkipBlanks(state) != '%') ReportError(state, kSyntaxError, message);
-    ++state.scriptPos;
-    return NumVar(state, ReadNumber(state));
+    return ReadNumVarTarget(state, kSyntaxError, message);
 }
-
-// `%` and an expression (getversion, date, time index their variable by an expression).
 int32_t& ReadNumericTargetByExpression(EngineState& state, std::string_view message) {
-    if (SkipBlanks(state) != '%') ReportError(state, kSyntaxError, message);
-    ++state.scriptPos;
-    return NumVar(state, ReadExpression(state));
+    return ReadNumVarTarget(state, kSyntaxError, message, TargetIndex::Expression);
 }
-
 std::string& ReadStringTarget(EngineState& state, std::string_view message) {
-    if (SkipBlanks(state) != '$') ReportError(state, kSyntaxError, message);
-    ++state.scriptPos;
-    return StrVar(state, ReadNumber(state));
+    return ReadStrVarTarget(state, kSyntaxError, message);
 }
 
 // Arithmetic wraps around in 32 bits, as the script's integers always have.

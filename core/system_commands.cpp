@@ -28,30 +28,11 @@ namespace {
 
 constexpr std::string_view kSyntaxError = "構文エラー";
 
-int32_t& ReadNumericTarget(EngineState& state, std::string_view caption, std::string_view message) {
-    if (SkipBlanks(state) != '%') ReportError(state, caption, message);
-    ++state.scriptPos;
-    return NumVar(state, ReadNumber(state));
-}
-
-std::string& ReadStringTarget(EngineState& state, std::string_view message) {
-    if (SkipBlanks(state) != '$') ReportError(state, kSyntaxError, message);
-    ++state.scriptPos;
-    return StrVar(state, ReadNumber(state));
-}
-
-// `$` and an expression (getreg and getini index their variable by an expression).
-std::string& ReadStringTargetByExpression(EngineState& state, std::string_view message) {
-    if (SkipBlanks(state) != '$') ReportError(state, kSyntaxError, message);
-    ++state.scriptPos;
-    return StrVar(state, ReadExpression(state));
-}
-
 // ---- registry, profiles, files
 
 // There is no registry on this platform: every key fails to open, which gives the empty string.
 void CommandGetreg(EngineState& state) {
-    std::string& target = ReadStringTargetByExpression(state, "getregの第一引数は文字変数です。");
+    std::string& target = ReadStrVarTarget(state, kSyntaxError, "getregの第一引数は文字変数です。", TargetIndex::Expression);
     ReadComma(state);
     ReadString(state);  // the key
     ReadComma(state);
@@ -60,7 +41,7 @@ void CommandGetreg(EngineState& state) {
 }
 
 void CommandGetini(EngineState& state) {
-    std::string& target = ReadStringTargetByExpression(state, "getiniの第一引数は文字変数です。");
+    std::string& target = ReadStrVarTarget(state, kSyntaxError, "getiniの第一引数は文字変数です。", TargetIndex::Expression);
     ReadComma(state);
     const std::string_view file = ReadString(state);
     ReadComma(state);
@@ -77,7 +58,7 @@ void CommandGetini(EngineState& state) {
 }
 
 void CommandReadfile(EngineState& state) {
-    std::string& target = ReadStringTarget(state, "readfileの第一引数は文字変数です。");
+    std::string& target = ReadStrVarTarget(state, kSyntaxError, "readfileの第一引数は文字変数です。");
     ReadComma(state);
     const std::string_view name = ReadString(state);
     std::vector<uint8_t> bytes;
@@ -88,14 +69,14 @@ void CommandReadfile(EngineState& state) {
 }
 
 void CommandFileexist(EngineState& state) {
-    int32_t& target = ReadNumericTarget(state, "エラー", "fileexistの第一引数は数字変数です。");
+    int32_t& target = ReadNumVarTarget(state, "エラー", "fileexistの第一引数は数字変数です。");
     ReadComma(state);
     const std::string_view name = ReadString(state);
     target = platform::GameFileExists(state.gameFolder, name) || ArchiveHasFile(state, name) ? 1 : 0;
 }
 
 void CommandLabelexist(EngineState& state) {
-    int32_t& target = ReadNumericTarget(state, "エラー", "labelexistの第一引数は数字変数です。");
+    int32_t& target = ReadNumVarTarget(state, "エラー", "labelexistの第一引数は数字変数です。");
     ReadComma(state);
     TokenBuffer label;
     ReadLabel(state, label);
@@ -253,7 +234,7 @@ void CommandGetret(EngineState& state) {
 }
 
 void CommandChkdbg(EngineState& state) {
-    int32_t& target = ReadNumericTarget(state, kSyntaxError, "chkdbgの第一引数は数字変数です。");
+    int32_t& target = ReadNumVarTarget(state, kSyntaxError, "chkdbgの第一引数は数字変数です。");
     target = platform::GameFileExists(state.gameFolder, "58201743") ? 1 : 0;
 }
 

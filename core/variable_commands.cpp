@@ -11,16 +11,11 @@ namespace vantrelle {
 
 namespace {
 
-// `%n` at scriptPos (the caller has checked the '%'): the variable.
-int32_t& ReadNumericTarget(EngineState& state) {
-    ++state.scriptPos;
-    return NumVar(state, ReadNumber(state));
-}
-
 void CommandMov(EngineState& state) {
     switch (SkipBlanks(state)) {
     case '%': {
-        int32_t& target = ReadNumericTarget(state);
+        ++state.scriptPos;
+        int32_t& target = NumVar(state, ReadNumber(state));
         ReadComma(state);
         target = ReadExpression(state);
         ApplyIntLimits(state);

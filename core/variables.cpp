@@ -86,6 +86,25 @@ std::string& StrVar(EngineState& state, int64_t index) {
     return state.vars.str[size_t(index)];
 }
 
+namespace {
+
+int32_t ReadTargetIndex(EngineState& state, TargetIndex index) {
+    ++state.scriptPos;  // the '%' or '$'
+    return index == TargetIndex::Expression ? ReadExpression(state) : ReadNumber(state);
+}
+
+}  // namespace
+
+int32_t& ReadNumVarTarget(EngineState& state, std::string_view caption, std::string_view message, TargetIndex index) {
+    if (SkipBlanks(state) != '%') ReportError(state, caption, message);
+    return NumVar(state, ReadTargetIndex(state, index));
+}
+
+std::string& ReadStrVarTarget(EngineState& state, std::string_view caption, std::string_view message, TargetIndex index) {
+    if (SkipBlanks(state) != '$') ReportError(state, caption, message);
+    return StrVar(state, ReadTargetIndex(state, index));
+}
+
 int32_t ReadArrayElement(EngineState& state) {
     const ArrayReference ref = ReadArrayReference(state);
     const int32_t value = CheckedElement(state, ref, 0);

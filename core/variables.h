@@ -85,6 +85,17 @@ struct AliasTables {
 int32_t& NumVar(EngineState& state, int64_t index);
 std::string& StrVar(EngineState& state, int64_t index);
 
+// How a command's target variable gives its index: as a number value (%n, %%n, %alias), or as a whole
+// expression (getversion, date, time, getreg, getini).
+enum class TargetIndex { Number, Expression };
+
+// The variable named by a command's first argument: '%' (or '$') and its index. Any other first byte
+// reports the command's own `message` with `caption`. Shared by every command that writes a variable.
+int32_t& ReadNumVarTarget(EngineState& state, std::string_view caption, std::string_view message,
+                          TargetIndex index = TargetIndex::Number);
+std::string& ReadStrVarTarget(EngineState& state, std::string_view caption, std::string_view message,
+                              TargetIndex index = TargetIndex::Number);
+
 // Reads an array element ?n[i]... at scriptPos and returns its value.
 int32_t ReadArrayElement(EngineState& state);
 // Reads an array element reference ?n[i]... at scriptPos (with every check) for a store.

@@ -293,11 +293,7 @@ TEST(ControlFlow, HooksRecordTheirLabels) {
 TEST(ControlFlow, PretextgosubOverflowNamesItsCause) {
     InProcessEngine engine;
     EngineState& s = engine.state();
-    engine.SetScriptUtf8("*define\ngame\n*start\nテキスト\n*hook\ndefinereset\n");
-    BuildLabelTable(s);
-    s.hooks.pretextgosubOn = true;
-    std::snprintf(s.hooks.pretextgosubLabel, sizeof s.hooks.pretextgosubLabel, "hook");
-    JumpToLabel(s, "start");
+    engine.StartWithPretextHook("*define\ngame\n*start\nテキスト\n*hook\ndefinereset\n");
     s.callStack.depth = kCallStackSize;
     EXPECT_TRUE(engine.FailsWithError([&] { RunMainLoop(s, false); }));
     EXPECT_EQ(engine.ErrorCaption(), "スタックエラー");

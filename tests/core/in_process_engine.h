@@ -2,6 +2,7 @@
 // string, so readers and loops can run in-process and their errors be inspected.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,17 @@ public:
             JumpToLabel(s, "start");
             RunMainLoop(s, false);
         });
+    }
+
+    // Loads `utf8` (whose game block starts at *start), switches the pretextgosub hook on with the label
+    // *hook, and stands at *start, ready for RunMainLoop in the game block.
+    void StartWithPretextHook(std::string_view utf8) {
+        SetScriptUtf8(utf8);
+        EngineState& s = *state_;
+        BuildLabelTable(s);
+        s.hooks.pretextgosubOn = true;
+        std::snprintf(s.hooks.pretextgosubLabel, sizeof s.hooks.pretextgosubLabel, "hook");
+        JumpToLabel(s, "start");
     }
 
     // Runs `body`; returns true when it ended the engine with a script error (the box text is then in

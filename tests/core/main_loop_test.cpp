@@ -122,11 +122,7 @@ TEST(RunMainLoop, PretextgosubRunsOnceForALineThatBeginsASourceLine) {
     InProcessEngine engine;
     EngineState& s = engine.state();
     // *hook records itself and returns with `end`-free control: the test stops at the first definereset.
-    engine.SetScriptUtf8("*define\ngame\n*start\nテキスト\n*hook\ndefinereset\n");
-    BuildLabelTable(s);
-    s.hooks.pretextgosubOn = true;
-    std::snprintf(s.hooks.pretextgosubLabel, sizeof s.hooks.pretextgosubLabel, "hook");
-    JumpToLabel(s, "start");
+    engine.StartWithPretextHook("*define\ngame\n*start\nテキスト\n*hook\ndefinereset\n");
     const int32_t line = s.scriptPos;
     RunMainLoop(s, false);
     EXPECT_TRUE(LabelPassed(s, "hook"));
@@ -138,11 +134,7 @@ TEST(RunMainLoop, PretextgosubRunsOnceForALineThatBeginsASourceLine) {
 TEST(RunMainLoop, PretextgosubIsNotCalledForTextAfterACommandOnTheSameLine) {
     InProcessEngine engine;
     EngineState& s = engine.state();
-    engine.SetScriptUtf8("*define\ngame\n*start\n*x:テキスト\ndefinereset\n*hook\ndefinereset\n");
-    BuildLabelTable(s);
-    s.hooks.pretextgosubOn = true;
-    std::snprintf(s.hooks.pretextgosubLabel, sizeof s.hooks.pretextgosubLabel, "hook");
-    JumpToLabel(s, "start");
+    engine.StartWithPretextHook("*define\ngame\n*start\n*x:テキスト\ndefinereset\n*hook\ndefinereset\n");
     RunMainLoop(s, false);
     EXPECT_FALSE(LabelPassed(s, "hook"));
     EXPECT_EQ(s.callStack.depth, 0);
@@ -151,12 +143,8 @@ TEST(RunMainLoop, PretextgosubIsNotCalledForTextAfterACommandOnTheSameLine) {
 TEST(RunMainLoop, ZenkakkoTurnsFullWidthBracketsIntoATag) {
     InProcessEngine engine;
     EngineState& s = engine.state();
-    engine.SetScriptUtf8("*define\ngame\n*start\n【名前】\n*hook\ndefinereset\n");
-    BuildLabelTable(s);
-    s.hooks.pretextgosubOn = true;
+    engine.StartWithPretextHook("*define\ngame\n*start\n【名前】\n*hook\ndefinereset\n");
     s.text.zenkakko = true;
-    std::snprintf(s.hooks.pretextgosubLabel, sizeof s.hooks.pretextgosubLabel, "hook");
-    JumpToLabel(s, "start");
     const int32_t line = s.scriptPos;
     RunMainLoop(s, false);
     ASSERT_EQ(s.callStack.depth, 1);
