@@ -46,7 +46,6 @@ struct LifeCycle {
     bool inDefineBlock = false;         // the main loop runs the define block
     bool gameStarted = false;           // set by `game`: the define-mode loop returns
     bool restartRequested = false;      // set by `definereset`
-    bool restarting = false;            // the initialisation runs again after `definereset`
     bool terminating = false;           // a confirmed close: the loop returns after the current command
     bool menuResetRequested = false;    // the menu bar's reset, confirmed
     bool systemResetRequested = false;  // the right-click menu's reset

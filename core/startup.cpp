@@ -86,7 +86,6 @@ void RunInitialisation(EngineState& state) {
             WaitPumping(state, 5);
             RunMainLoop(state, false);
         } while (!state.life.restartRequested);
-        state.life.restarting = true;
         if (!state.platform->IsFullScreen()) HideGameWindow(state);
     }
 }
