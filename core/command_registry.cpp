@@ -15,6 +15,11 @@ void RegisterAllCommands(EngineState& state) {
     RegisterArchiveCommands(table);
     RegisterImageCommands(table);
     RegisterWindowCommands(table);
+    RegisterSceneCommands(table);
+    RegisterEffectCommands(table);
+    RegisterTextWindowCommands(table);
+    RegisterTextOutputCommands(table);
+    RegisterInputCommands(table);
     RegisterCommandIndex(table);
 }
 

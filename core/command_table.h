@@ -76,6 +76,11 @@ void RegisterSystemCommands(CommandTable& table);       // core/system_commands.
 void RegisterImageCommands(CommandTable& table);  // graphics/image_commands.cpp
 void RegisterArchiveCommands(CommandTable& table);  // graphics/archive_commands.cpp
 void RegisterWindowCommands(CommandTable& table);  // shell/window_commands.cpp
+void RegisterSceneCommands(CommandTable& table);         // graphics/scene_commands.cpp
+void RegisterEffectCommands(CommandTable& table);        // graphics/effect_commands.cpp
+void RegisterTextWindowCommands(CommandTable& table);    // text/text_window_commands.cpp
+void RegisterTextOutputCommands(CommandTable& table);    // text/text_output_commands.cpp
+void RegisterInputCommands(CommandTable& table);         // text/input_commands.cpp
 void RegisterCommandIndex(CommandTable& table);         // core/command_index.cpp
 
 }  // namespace vantrelle

@@ -13,8 +13,11 @@
 #include "core/script_image.h"
 #include "core/variables.h"
 #include "graphics/archives.h"
+#include "graphics/effects.h"
 #include "graphics/image_loader.h"
+#include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
+#include "graphics/sprites.h"
 #include "platform/instance_lock.h"
 #include "platform/platform.h"
 #include "platform/temp_folder.h"
@@ -24,7 +27,10 @@
 #include "text/click_cursors.h"
 #include "text/glyph_renderer.h"
 #include "text/text_layer.h"
+#include "text/text_output.h"
 #include "text/text_state.h"
+#include "text/text_window.h"
+#include "text/waits.h"
 
 namespace vantrelle {
 
@@ -94,13 +100,19 @@ struct EngineState {
     int expressionNesting = 0;  // expressions being read inside one another (array indices)
 
     ScreenSurfaces surfaces;
+    SceneState scene;                 // background, standing images, layer order, dirty rectangle
+    EffectState effects;              // the effect table and the effect speed rules
+    SpriteSwitches sprites;
     ImageState images;
     EngineCursors cursors;
     GlyphRenderer glyphs;  // fonts and the glyph cache of the text window
     TextLayer textLayer;   // the text of the current page per screen pixel
     ArchiveState archives;            // archive settings, kept archive tables, reader plug-ins
     TextState text;
+    TextWindow textWindow;            // the text window's settings
+    TextOutputState textOutput;       // the display-line settings of the text commands
     InputState input;
+    WaitState waits;                  // click wait, timed waits, automatic modes, the script timer
     MainWindowState window;           // the main window's record (full screen, last message, timer, About box)
     MenuBarState menu;                // the menu bar's model and flags
     PlayerSettings playerSettings;    // text speed, page display, sound and CD audio switches of the menu bar

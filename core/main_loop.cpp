@@ -132,7 +132,7 @@ std::string_view AssembleDisplayLine(EngineState& state, char (&out)[kDisplayLin
             const TextState& text = state.text;
             if (text.linepage) line.Put('\\');
             if (text.linepage2)
-                line.Put(text.cursor.line >= text.lineCount - text.clickstrLineMargin ? '\\' : '@');
+                line.Put(text.cursor.line >= state.textWindow.lineCount - text.clickstrLineMargin ? '\\' : '@');
             break;
         }
         if (IsSjisLeadByte(b) && image.At(state.scriptPos + 1) != '\0') {

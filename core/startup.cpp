@@ -45,6 +45,7 @@ void RunDefinePhase(EngineState& state) {
     LoadScript(state);
     CreateScreenSurfaces(state);
     state.textLayer.Create(state.screen.width, state.screen.height);
+    ResetSceneSettings(state);
     LoadEnvironment(state);
     ResetLocalVariables(state);
     LoadGlobalVariables(state);
@@ -62,6 +63,10 @@ void SetDefaultSettings(EngineState& state) {
     ResetImageSettings(state);
     ResetArchiveSettings(state);
     ResetWindowSettings(state);
+    ResetEffectSettings(state);
+    state.textWindow = TextWindow{};
+    state.textOutput = TextOutputState{};
+    state.waits = WaitState{};
     state.cursors.lookbackButtonsSet = false;
     state.text = TextState{};
     state.text.defineFace = platform::Utf8ToSjis("ＭＳ ゴシック");
@@ -99,9 +104,10 @@ void ResetGame(EngineState& state) {
     state.traps = Traps{};
     state.text.currentFace = state.text.gameFace;
     LoadClickCursors(state);
-    state.text.cursor = TextCursor{};
     ClearScreenForReset(state);
-    state.textLayer.Clear();
+    ResetTextWindow(state);
+    ResetTextOutput(state);
+    ResetWaits(state);
     ResetLocalVariables(state);
     JumpToLabel(state, "start");
     state.callStack.depth = 0;

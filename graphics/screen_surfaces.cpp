@@ -1,5 +1,9 @@
-// Creating and clearing the screen surfaces, and showing the display surface.
+// Creating and clearing the screen surfaces, and moving pictures into the window.
 #include "graphics/screen_surfaces.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/engine_state.h"
 
@@ -8,7 +12,7 @@ namespace vantrelle {
 void CreateScreenSurfaces(EngineState& state) {
     const int w = state.screen.width, h = state.screen.height;
     ScreenSurfaces& s = state.surfaces;
-    for (Surface* surface : {&s.display, &s.scene, &s.background, &s.effectWork, &s.blackWork}) {
+    for (Surface* surface : {&s.display, &s.scene, &s.background, &s.effectWork, &s.blackWork, &s.window}) {
         surface->Reset();
         surface->CreateBlank(w, h, 24);
     }
@@ -21,6 +25,49 @@ void ClearScreenForReset(EngineState& state) {
     PresentDisplay(state);
 }
 
-void PresentDisplay(EngineState& state) { state.platform->Present(state.surfaces.display.View()); }
+void CopyToWindow(EngineState& state, const Surface& source, ClipRect rect) {
+    Surface& window = state.surfaces.window;
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    const int right = std::min({rect.right, window.width - 1, source.width - 1});
+    const int bottom = std::min({rect.bottom, window.height - 1, source.height - 1});
+    if (right < left || bottom < top || source.bitCount != 24 || window.bitCount != 24) return;
+    const size_t bytes = size_t(right - left + 1) * 3;
+    for (int y = top; y <= bottom; ++y)
+        std::memcpy(window.Row(y) + size_t(left) * 3, source.Row(y) + size_t(left) * 3, bytes);
+    state.surfaces.windowChanged = true;
+}
+
+void CopyWholeToWindow(EngineState& state, const Surface& source) {
+    CopyToWindow(state, source, ClipRect{0, 0, source.width - 1, source.height - 1});
+}
+
+void ScrollWindow(EngineState& state, int dx, int dy) {
+    Surface& window = state.surfaces.window;
+    const int w = window.width, h = window.height;
+    if (window.Empty() || (dx == 0 && dy == 0) || dx <= -w || dx >= w || dy <= -h || dy >= h) return;
+    const int width = w - std::abs(dx);
+    const int fromX = dx > 0 ? 0 : -dx, toX = dx > 0 ? dx : 0;
+    // Rows are walked away from the direction of travel so that no source row is overwritten before use.
+    const auto moveRow = [&](int y) {
+        std::memmove(window.Row(y + dy) + size_t(toX) * 3, window.Row(y) + size_t(fromX) * 3, size_t(width) * 3);
+    };
+    if (dy > 0) {
+        for (int y = h - 1 - dy; y >= 0; --y) moveRow(y);
+    } else {
+        for (int y = -dy; y < h; ++y) moveRow(y);
+    }
+    state.surfaces.windowChanged = true;
+}
+
+void UpdateWindow(EngineState& state) {
+    if (!state.surfaces.windowChanged) return;
+    state.surfaces.windowChanged = false;
+    state.platform->Present(state.surfaces.window.View());
+}
+
+void PresentDisplay(EngineState& state) {
+    CopyWholeToWindow(state, state.surfaces.display);
+    UpdateWindow(state);
+}
 
 }  // namespace vantrelle

@@ -1,4 +1,5 @@
-// The screen-sized surfaces: what the window shows, the composed scene, the background and the work surfaces.
+// The screen-sized surfaces: what the window shows, the composed scene, the background and the work
+// surfaces; and the window's own picture, through which everything reaches the screen.
 #pragma once
 
 #include "graphics/surface.h"
@@ -8,18 +9,33 @@ namespace vantrelle {
 struct EngineState;
 
 struct ScreenSurfaces {
-    Surface display;     // what the window shows
-    Surface scene;       // the composed scene
+    Surface display;     // what the window shows after every transition (the old picture of the next one)
+    Surface scene;       // the composed scene (the new picture)
     Surface background;
     Surface effectWork;
     Surface blackWork;   // filled with black at creation
+    // The picture in the window right now. Transitions, text and cursors copy pieces of other surfaces into
+    // it (CopyToWindow) and then show it (UpdateWindow); it is what screenshots and repaints show.
+    Surface window;
+    bool windowChanged = false;  // something was copied in since the last UpdateWindow
 };
 
 // (Re)creates every screen surface at the current screen size. Called by the initialisation.
 void CreateScreenSurfaces(EngineState& state);
 // Fills the display black and shows it, and fills the work surfaces with their colours (reset).
 void ClearScreenForReset(EngineState& state);
-// Shows the display surface in the window.
+
+// Copies the inclusive rectangle `rect` of `source` (a screen-size 24-bit surface) to the same place of the
+// window picture, cut to the screen. Nothing is shown until UpdateWindow.
+void CopyToWindow(EngineState& state, const Surface& source, ClipRect rect);
+// Copies the whole of `source` to the window picture.
+void CopyWholeToWindow(EngineState& state, const Surface& source);
+// Moves the window picture's content by (dx, dy) pixels; what moves in from outside keeps the old pixels.
+void ScrollWindow(EngineState& state, int dx, int dy);
+// Shows the window picture when something was copied in since the last call (the platform keeps the frame
+// for repaints and screenshots).
+void UpdateWindow(EngineState& state);
+// The paint handler: the whole display surface to the window, shown at once.
 void PresentDisplay(EngineState& state);
 
 }  // namespace vantrelle

@@ -8,6 +8,15 @@
 
 namespace vantrelle {
 
+void ResetTextOutput(EngineState& state) {
+    TextOutputState& t = state.textOutput;
+    t.textMode = 1;
+    t.textHidden = false;
+    t.eraseSetting = 1;
+    t.textButtonCount = 0;
+    t.clickstrChars.clear();
+}
+
 void DisplayLine(EngineState& state, std::string_view line) {
     // The text window is not drawn yet; with --trace the line is written to stderr so a game's text can be
     // followed, as "FILE:LINE "TEXT"" (UTF-8).

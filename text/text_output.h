@@ -1,13 +1,56 @@
-// Text output: a display line shown character by character in the text window.
+// Text output: a display line shown character by character in the text window with its inline codes,
+// the settings of the text commands, and the text buttons marked in display lines.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vantrelle {
 
 struct EngineState;
 
-// Shows one assembled display line (Shift-JIS, variables already substituted). Called by the main loop.
+struct TextButtonEntry {
+    int number = 0;
+    int xStart = 0;
+    int xEnd = 0;
+    int y = 0;
+};
+
+struct WindowEffectSetting {
+    int number = 1;
+    int duration = 0;
+    std::string image;
+};
+
+// The settings owned by text output. Reset values unless noted.
+struct TextOutputState {
+    int textMode = 1;                 // 0: no text may be written; the window is not composed; "@", "\" don't wait
+    bool textHidden = false;          // texthide: the text layer is not composed (the background still is)
+    int eraseSetting = 1;             // 1: HideTextWindow takes the window off; 0: it never does (also start-up)
+    bool keepForStandingImages = false;  // erasetextwindow 2: ld/cl leave the window on screen
+    WindowEffectSetting windowEffect;    // start-up only
+    std::array<int, 3> defaultSpeeds{40, 10, 0};  // start-up only: slow, normal, fast (ms per character)
+    int speedSliderMin = 0;           // start-up only: the text speed dialog's range
+    int speedSliderMax = 100;
+    std::array<int32_t, 256> colourTable{};  // "&" colours, 0xRRGGBB
+    std::string clickstrChars;        // two-byte characters that end in an automatic wait
+    bool notEraseMan = false;         // define block, never cleared
+    bool modeToli = false;
+    std::array<TextButtonEntry, 256> textButtons;
+    int textButtonCount = 0;
+    int pendingHookWait = 0;          // 0 after an "@", 1 after a "\" handed to the textgosub routine
+    int lineCharacters = 0;           // byte length of the last display line / 2 (automatic mode)
+    bool abortLine = false;           // a wait ended the display (load, reset, jump)
+};
+
+// Reset: textMode 1, textHidden off, eraseSetting 1, text buttons 0, clickstr empty.
+void ResetTextOutput(EngineState& state);
+
+// Shows one assembled display line (Shift-JIS, variables already substituted). Called by the main loop,
+// puttext, and return (to redo an interrupted "@" or "\"). Returns when the line has been shown or a wait
+// ended it early.
 void DisplayLine(EngineState& state, std::string_view line);
 
 }  // namespace vantrelle

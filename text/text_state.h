@@ -14,10 +14,9 @@ struct TextCursor {
 
 struct TextState {
     TextCursor cursor;
-    int lineCount = 16;          // lines of the text window
     bool linepage = false;       // every display line ends with a page wait
     bool linepage2 = false;      // page wait near the bottom of the window, click wait elsewhere
-    int clickstrLineMargin = 0;  // lines kept free at the bottom by `clickstr`
+    int clickstrLineMargin = 0;  // lines kept free at the bottom by `clickstr` and `linepage2`
     bool zenkakko = false;       // full-width lenticular brackets start bracketed tags
     std::string defineFace;      // Shift-JIS face names; set at initialisation
     std::string gameFace;

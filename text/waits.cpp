@@ -9,6 +9,17 @@
 
 namespace vantrelle {
 
+void ResetWaits(EngineState& state) {
+    state.waits.autoClick = false;
+    state.waits.cursorKind = 0;
+}
+
+bool SkipKeyHeld(const EngineState&) { return false; }
+void ClickWait(EngineState&) {}
+void TimedWait(EngineState&, uint32_t, bool) {}
+void PostPointerMove(EngineState&) {}
+void DropQueuedClicks(EngineState&) {}
+
 void EngineSleep(EngineState& state, uint32_t ms) {
     state.platform->Sleep(ms);
     if (state.platform->TimeLimitReached()) {

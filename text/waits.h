@@ -1,13 +1,37 @@
-// The wait primitives: every wait of the engine pumps the window's events itself and sleeps through here.
+// The waits: every wait of the engine pumps the window's events itself and sleeps through here. The click
+// wait with its animated cursor, the timed waits, skip, automatic mode and auto-click.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "graphics/surface.h"
 #include "platform/platform.h"
 
 namespace vantrelle {
 
 struct EngineState;
+
+// The settings and momentary state of the waits (the input flags are InputState, the traps Traps).
+struct WaitState {
+    int autoModeTime = 1000;      // start-up: ms a click wait lasts in automatic mode; −t: t ms per character
+    bool autoClick = false;       // reset
+    int autoClickTime = 0;
+    bool ctrlAlt = false;         // the skip key is Ctrl + Alt
+    bool noPointerKick = false;   // mode_pelsin
+    std::string clickVoices[2];   // start-up: played when a click wait / a page wait ends
+    uint32_t timerBase = 0;       // resettimer
+    // The current click cursor: kind 0 none, 1 ClickCursor[0], 2 ClickCursor[1]; set before a text wait.
+    int cursorKind = 0;
+    int cursorX = 0;
+    int cursorY = 0;
+    Surface saveUnder;            // the screen under the cursor
+    bool rightClickSubroutineEntered = false;  // the right-click menu entered its subroutine (rgosub)
+    int resumeKind = 0;           // 0 after "@", 1 after "\": what return redoes after a right-click routine
+};
+
+// Reset: auto-click off, cursor kind 0.
+void ResetWaits(EngineState& state);
 
 // Sleeps `ms` through the platform and ends the engine (status 3) once the headless clock limit passed.
 // Every sleep of the engine goes through here, never straight to the platform.
@@ -22,5 +46,19 @@ bool PumpMessageNoSleep(EngineState& state);
 void DispatchWindowEvent(EngineState& state, const platform::Event& event);
 // Waits `ms` milliseconds, pumping events all the while.
 void WaitPumping(EngineState& state, uint32_t ms);
+
+// Whether the skip key (Ctrl, or Ctrl + Alt after ctrlalt) is held with the window in front.
+bool SkipKeyHeld(const EngineState& state);
+// Waits for the player to go on (click, Enter, Space, skip, automatic modes). The caller sets cursorKind
+// and the cursor position first; afterwards it checks abortLine, the reset requests and
+// rightClickSubroutineEntered.
+void ClickWait(EngineState& state);
+// Waits `ms`; a skippable wait also ends on a left click or the skip key; Enter pressed and released ends
+// either kind.
+void TimedWait(EngineState& state, uint32_t ms, bool skippable);
+// Posts a pointer move at the pointer's position so hover states are computed at once (unless mode_pelsin).
+void PostPointerMove(EngineState& state);
+// Drops every queued left-button release and character event (input given before a wait must not end it).
+void DropQueuedClicks(EngineState& state);
 
 }  // namespace vantrelle

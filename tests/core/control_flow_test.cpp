@@ -271,7 +271,7 @@ TEST(ControlFlow, TexecReportsTextBelowTheLastLine) {
     EngineState& s = engine.state();
     s.hooks.textgosubWaitPending = true;
     s.hooks.textgosubLineBreakPending = true;
-    s.text.cursor = TextCursor{3, s.text.lineCount - 1};
+    s.text.cursor = TextCursor{3, s.textWindow.lineCount - 1};
     EXPECT_FALSE(engine.RunGame("", "texec"));
     EXPECT_EQ(engine.ErrorMessage(), "文字が枠をはみ出してしまいました。");
 }

@@ -47,7 +47,7 @@ TEST(AssembleDisplayLine, AppendsLinepageWaits) {
     EXPECT_EQ(Assemble(engine, "text"), "text\\");
     engine.state().text.linepage = false;
     engine.state().text.linepage2 = true;
-    engine.state().text.lineCount = 16;
+    engine.state().textWindow.lineCount = 16;
     engine.state().text.clickstrLineMargin = 2;
     engine.state().text.cursor.line = 13;
     EXPECT_EQ(Assemble(engine, "text"), "text@");
