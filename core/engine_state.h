@@ -26,6 +26,7 @@
 #include "shell/window_state.h"
 #include "text/click_cursors.h"
 #include "text/glyph_renderer.h"
+#include "text/lookback.h"
 #include "text/text_layer.h"
 #include "text/text_output.h"
 #include "text/text_state.h"
@@ -112,6 +113,7 @@ struct EngineState {
     TextWindow textWindow;            // the text window's settings
     TextOutputState textOutput;       // the display-line settings of the text commands
     InputState input;
+    LookbackLog lookback;             // the pages of text shown so far
     WaitState waits;                  // click wait, timed waits, automatic modes, the script timer
     MainWindowState window;           // the main window's record (full screen, last message, timer, About box)
     MenuBarState menu;                // the menu bar's model and flags

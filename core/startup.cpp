@@ -108,6 +108,8 @@ void ResetGame(EngineState& state) {
     ResetTextWindow(state);
     ResetTextOutput(state);
     ResetWaits(state);
+    ResetLookback(state);
+    StartLookbackPage(state);
     ResetLocalVariables(state);
     JumpToLabel(state, "start");
     state.callStack.depth = 0;

@@ -9,5 +9,8 @@ void StopAllSoundForExit(EngineState&) {}
 void StopCdAudio(EngineState&) {}
 void StopWaveChannel(EngineState&) {}
 void SoundTimerTick(EngineState&) {}
+void PlaySystemSound(EngineState&, std::string_view) {}
+bool WaveChannelPlaying(const EngineState&) { return false; }
+bool VoiceChannelPlaying(const EngineState&) { return false; }
 
 }  // namespace vantrelle

@@ -1,6 +1,8 @@
 // Music, sound effects and voices.
 #pragma once
 
+#include <string_view>
+
 namespace vantrelle {
 
 struct EngineState;
@@ -13,6 +15,12 @@ void StopAllSoundForExit(EngineState& state);
 void StopCdAudio(EngineState& state);
 // Stops the wave channel (before `winexec` starts another program).
 void StopWaveChannel(EngineState& state);
+// Plays a sound of the engine's own (click voices, menu sounds) once on the system channel; an empty name
+// plays nothing.
+void PlaySystemSound(EngineState& state, std::string_view file);
+// Whether the wave channel, or the voice channel, is still playing (automatic mode waits for them).
+bool WaveChannelPlaying(const EngineState& state);
+bool VoiceChannelPlaying(const EngineState& state);
 // The window timer's sound duty (every 10 ms): restarts finished MIDI, MP3 and wave loops.
 void SoundTimerTick(EngineState& state);
 
