@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/surface.h"
+#include "platform/shared_library.h"
 
 namespace vantrelle {
 
@@ -20,14 +22,21 @@ struct EffectEntry {
     std::string mask;       // image specification of kinds 15 and 18 (the DLL string of kind 99)
 };
 
+// An effect plug-in's shared object, opened on first use and kept open until the engine ends.
+struct EffectPluginLibrary {
+    std::string dllName;              // the name before the "/" as the script gave it (compared exactly)
+    platform::SharedLibrary library;  // not open when loading failed (the name is remembered anyway)
+};
+
 struct EffectState {
     std::array<EffectEntry, 256> table;  // entry 0 kind 0, entry 1 kind 1 at start-up; 2..255 by `effect`
     int effectSpeed = 0;    // 0 normal, 1 half durations, 2 every effect instant
     int effectBlank = 0;    // ms of pause after every effect other than kind 1
     bool effectCut = false; // while skipping, effects are instant instead of eight times faster
+    std::vector<EffectPluginLibrary> pluginLibraries;  // survives ResetEffectSettings
 };
 
-// The start-up values: the table as above, speed 0, blank 0, cut off.
+// The start-up values: the table as above, speed 0, blank 0, cut off. Opened plug-ins stay open.
 void ResetEffectSettings(EngineState& state);
 
 // Runs a transition of `kind` over the inclusive rectangle (the whole screen when absent) and returns when
@@ -35,6 +44,16 @@ void ResetEffectSettings(EngineState& state);
 // screen as they say). Clears the dirty rectangle when it starts. Errors (undefined effect, unknown kind,
 // bad effect plug-in) end the engine through ReportError.
 void RunEffect(EngineState& state, int kind, int duration, const std::string& mask, std::optional<ClipRect> rect);
+// Whether effects are being skipped: the skip mode is on or the skip key is held.
+bool SkippingEffects(const EngineState& state);
+
+// The effect plug-in path of kind 99 (plugin/effect_plugins.cpp): `dllString` is "name.dll/parameters";
+// the plug-in "name.so" in the game folder gets the transition, then the region is shown as it is in the
+// scene, the dirty rectangle is cleared and effectBlank passes. `duration` is as the script gave it (the
+// speed and skip rules are applied here). A plug-in without `Effect` is reported through ReportError.
+void RunEffectPlugin(EngineState& state, int duration, const std::string& dllString,
+                     std::optional<ClipRect> rect);
+
 // RunEffect with table entry `number` (0..255; anything else is an undefined effect).
 void RunTableEffect(EngineState& state, int number, std::optional<ClipRect> rect);
 

@@ -157,6 +157,11 @@ public:
     // Pointer position in game coordinates (may lie outside the picture).
     virtual void PointerPosition(int& x, int& y) const = 0;
     virtual void WarpPointer(int x, int y) = 0;
+    // Shows `picture` as the mouse pointer over the game window, its tip at (hotX, hotY) of the picture;
+    // `alphaOrNull` holds width × height opacities (0 transparent .. 255 opaque) in the picture's row order,
+    // nullptr for an opaque picture. The picture is copied. nullptr restores the standard arrow. False when
+    // the backend cannot make such a pointer (the pointer is then left as it was).
+    virtual bool SetPointerPicture(const FrameView* picture, const uint8_t* alphaOrNull, int hotX, int hotY) = 0;
 
     // ---- clock
     // Milliseconds since an arbitrary start (headless: since 0). Reading it never advances it.

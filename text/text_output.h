@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/surface.h"
+#include "text/glyph_renderer.h"
+
 namespace vantrelle {
 
 struct EngineState;
@@ -43,14 +46,34 @@ struct TextOutputState {
     int pendingHookWait = 0;          // 0 after an "@", 1 after a "\" handed to the textgosub routine
     int lineCharacters = 0;           // byte length of the last display line / 2 (automatic mode)
     bool abortLine = false;           // a wait ended the display (load, reset, jump)
+    std::string puttextBuffer;        // puttext's text, copied out of its variable (kept for its capacity)
 };
 
-// Reset: textMode 1, textHidden off, eraseSetting 1, text buttons 0, clickstr empty.
+// Reset: textMode 1, textHidden off, eraseSetting 1, text buttons 0. The clickstr characters are a define
+// block setting: they start empty with the fresh record of every initialisation and survive the reset
+// that precedes each run of the game block.
 void ResetTextOutput(EngineState& state);
+
+// Milliseconds per character in force: textSpeed, or the speed menu's choice when textSpeed is −1.
+int EffectiveTextSpeed(const EngineState& state);
+// Whether the menu bar holds the text-speed dialog item (40030): "!sd" and textspeeddefault then restore
+// the dialog's speed (defaultSpeeds[0]) instead of handing the speed back to the speed menu (−1).
+bool TextSpeedItemInMenu(const EngineState& state);
+// textSpeed as "!sd" and textspeeddefault set it.
+void RestoreDefaultTextSpeed(EngineState& state);
+// Runs the window effect (windoweffect's effect, duration and image) over the inclusive `rect`, cut to the
+// screen. Used when the window comes on and goes off.
+void RunWindowEffect(EngineState& state, ClipRect rect);
 
 // Shows one assembled display line (Shift-JIS, variables already substituted). Called by the main loop,
 // puttext, and return (to redo an interrupted "@" or "\"). Returns when the line has been shown or a wait
 // ended it early.
 void DisplayLine(EngineState& state, std::string_view line);
+
+// Draws the ruby text `ruby` (Shift-JIS, at most 99 bytes, two bytes per glyph) of a ruby group whose base
+// begins at pixel (x, y): above the base row (right of the base column in vertical writing), spread over
+// `span` pixels, with the ruby size and face of the text window, in `colour`, into the display surface and
+// the text layer; then copies the ruby area to the window. Called by DisplayLine at ")".
+void DrawRuby(EngineState& state, int x, int y, std::string_view ruby, int span, TextColour colour);
 
 }  // namespace vantrelle

@@ -1,44 +1,248 @@
-// The text window's page and cursor.
+// The text window's page and cursor, its geometry, its background and its composition over the scene.
 #include "text/text_window.h"
+
+#include <algorithm>
 
 #include "core/engine_state.h"
 #include "core/error_report.h"
+#include "graphics/effects.h"
+#include "graphics/mul_table.h"
+#include "graphics/scene.h"
+#include "graphics/screen_surfaces.h"
+#include "text/lookback.h"
 
 namespace vantrelle {
+namespace {
+
+// A full-width space in Shift-JIS: what an indent leaves in the lookback page per cell.
+constexpr char kFullWidthSpace[] = "\x81\x40";
+
+bool Is24BitPicture(const Surface& s) { return s.bitCount == 24 && s.HoldsRows(24); }
+
+// `rect` also cut to a surface that may be smaller than the screen.
+std::optional<ClipRect> CutTo(const Surface& s, ClipRect rect) {
+    rect.right = std::min(rect.right, s.width - 1);
+    rect.bottom = std::min(rect.bottom, s.height - 1);
+    if (rect.right < rect.left || rect.bottom < rect.top) return std::nullopt;
+    return rect;
+}
+
+// The text layer over `rect` of `target` in one pass. With `shadow`, each text pixel darkens its right
+// neighbour, which is composed in its own turn afterwards: the shadow shows only where the next column has
+// less text, exactly as the cells were drawn.
+void ComposeTextRightShadow(const TextLayer& layer, Surface& target, ClipRect rect, bool shadow) {
+    const int lastX = target.width - 1;
+    for (int y = rect.top; y <= rect.bottom; ++y) {
+        const uint8_t* cov = layer.coverage.Row(y);
+        const uint8_t* col = layer.colour.Row(y);
+        uint8_t* row = target.Row(y);
+        for (int x = rect.left; x <= rect.right; ++x) {
+            const uint8_t a = cov[x];
+            if (a == 0) continue;
+            uint8_t* p = row + size_t(x) * 3;
+            const uint8_t* c = col + size_t(x) * 3;
+            const int keep = 255 - a;
+            p[0] = uint8_t(std::min(255, Mul(p[0], keep) + c[0]));
+            p[1] = uint8_t(std::min(255, Mul(p[1], keep) + c[1]));
+            p[2] = uint8_t(std::min(255, Mul(p[2], keep) + c[2]));
+            if (shadow && x < lastX) {
+                p[3] = Mul(p[3], keep);
+                p[4] = Mul(p[4], keep);
+                p[5] = Mul(p[5], keep);
+            }
+        }
+    }
+}
+
+// The text layer over `rect` of `target` with the shadow at (dx, dy): all shadows first, so that no text
+// pixel is darkened by a shadow cast after it.
+void ComposeTextOffsetShadow(const TextLayer& layer, Surface& target, ClipRect rect, int dx, int dy) {
+    for (int y = rect.top; y <= rect.bottom; ++y) {
+        const int sy = y + dy;
+        if (sy < 0 || sy >= target.height) continue;
+        const uint8_t* cov = layer.coverage.Row(y);
+        uint8_t* row = target.Row(sy);
+        const int x0 = std::max(rect.left, -dx), x1 = std::min(rect.right, target.width - 1 - dx);
+        for (int x = x0; x <= x1; ++x) {
+            const uint8_t a = cov[x];
+            if (a == 0) continue;
+            uint8_t* p = row + size_t(x + dx) * 3;
+            p[0] = Mul(p[0], 255 - a);
+            p[1] = Mul(p[1], 255 - a);
+            p[2] = Mul(p[2], 255 - a);
+        }
+    }
+    ComposeTextRightShadow(layer, target, rect, false);
+}
+
+}  // namespace
 
 void ResetTextWindow(EngineState& state) {
     TextWindow& w = state.textWindow;
-    const TextColour link = w.linkColour;
-    std::vector<int> chips = std::move(w.windowChips);
-    w = TextWindow{};
-    w.linkColour = link;
-    w.windowChips = std::move(chips);
+    // The define block runs once before the first reset: what it set must outlive every reset.
+    TextWindow fresh;
+    fresh.linkColour = w.linkColour;
+    fresh.windowChips = std::move(w.windowChips);
+    fresh.menuWindow = w.menuWindow;
+    fresh.shadowOffsetSet = w.shadowOffsetSet;
+    fresh.shadowDx = w.shadowDx;
+    fresh.shadowDy = w.shadowDy;
+    fresh.defineRuby = std::move(w.defineRuby);
+    fresh.rubyOn = fresh.defineRuby.on;
+    fresh.rubyWidth = fresh.defineRuby.width;
+    fresh.rubyHeight = fresh.defineRuby.height;
+    fresh.rubyFace = fresh.defineRuby.face;
+    w = std::move(fresh);
     w.windowRight = state.screen.width;
     w.windowBottom = state.screen.height;
     state.text.cursor = TextCursor{};
+    state.text.currentFace = state.text.gameFace;
     state.textLayer.Clear();
 }
 
+GlyphStyle TextWindowStyle(const EngineState& state) {
+    const TextWindow& w = state.textWindow;
+    GlyphStyle style;
+    style.face = state.text.currentFace;
+    style.fontWidth = w.fontWidth;
+    style.fontHeight = w.fontHeight;
+    style.bold = w.bold != 0;
+    style.vertical = w.vertical;
+    style.shadow = w.shadow != 0;
+    style.shadowOffsetSet = w.shadowOffsetSet;
+    style.shadowDx = w.shadowDx;
+    style.shadowDy = w.shadowDy;
+    return style;
+}
+
+void CellPosition(const EngineState& state, int column, int line, int& x, int& y) {
+    const TextWindow& w = state.textWindow;
+    if (!w.vertical) {
+        x = w.textX + column * w.pitchX;
+        y = w.textY + line * w.pitchY + (w.rubyOn ? w.pitchY - w.fontHeight : 0);
+    } else {
+        // Columns run from right to left; the ruby space lies to the right of each column.
+        x = w.textX + (w.charsPerLine - line - 1) * w.pitchX + (w.rubyOn ? w.fontWidth - w.pitchX : 0);
+        y = w.textY + column * w.pitchY;
+    }
+}
+
+std::optional<ClipRect> ClampToScreen(const EngineState& state, ClipRect rect) {
+    rect.left = std::max(rect.left, 0);
+    rect.top = std::max(rect.top, 0);
+    rect.right = std::min(rect.right, state.screen.width - 1);
+    rect.bottom = std::min(rect.bottom, state.screen.height - 1);
+    if (rect.right < rect.left || rect.bottom < rect.top) return std::nullopt;
+    return rect;
+}
+
+std::optional<ClipRect> WindowRect(const EngineState& state) {
+    const TextWindow& w = state.textWindow;
+    return ClampToScreen(state, ClipRect{w.windowLeft, w.windowTop, w.windowRight, w.windowBottom});
+}
+
+void RenderGlyph(EngineState& state, int x, int y, uint8_t first, uint8_t second, TextColour colour) {
+    state.glyphs.RenderGlyph(TextWindowStyle(state), x, y, first, second, colour, state.surfaces.display,
+                             state.textLayer);
+}
+
+void TintRect(const EngineState& state, Surface& target, ClipRect rect, uint32_t rgb) {
+    if ((rgb & 0xFFFFFF) == 0xFFFFFF || !Is24BitPicture(target)) return;
+    std::optional<ClipRect> r = ClampToScreen(state, rect);
+    if (r) r = CutTo(target, *r);
+    if (!r) return;
+    const uint8_t red = uint8_t(rgb >> 16), green = uint8_t(rgb >> 8), blue = uint8_t(rgb);
+    for (int y = r->top; y <= r->bottom; ++y) {
+        uint8_t* p = target.Row(y) + size_t(r->left) * 3;
+        for (int x = r->left; x <= r->right; ++x, p += 3) {
+            p[0] = Mul(blue, p[0]);
+            p[1] = Mul(green, p[1]);
+            p[2] = Mul(red, p[2]);
+        }
+    }
+}
+
+void PaintWindowBackground(EngineState& state, Surface& target, ClipRect rect) {
+    const std::optional<ClipRect> r = ClampToScreen(state, rect);
+    if (!r) return;
+    TextWindow& w = state.textWindow;
+    w.windowShown = true;
+    if (w.windowColour == -1) {
+        // Clipped to the rectangle itself: drawing past it would cover text composed beside it.
+        w.windowImage.Blit(target, *r, w.windowLeft, w.windowTop, state.screen.width, state.screen.height);
+        return;
+    }
+    TintRect(state, target, *r, uint32_t(w.windowColour));
+}
+
+void ComposeTextWindow(EngineState& state, Surface& target, std::optional<ClipRect> clip, bool forDrawText) {
+    if (!forDrawText && state.textOutput.textMode == 0) return;
+    std::optional<ClipRect> rect = WindowRect(state);
+    if (!rect) return;
+    if (clip) {
+        rect->left = std::max(rect->left, clip->left);
+        rect->top = std::max(rect->top, clip->top);
+        rect->right = std::min(rect->right, clip->right);
+        rect->bottom = std::min(rect->bottom, clip->bottom);
+        if (rect->right < rect->left || rect->bottom < rect->top) return;
+    }
+    PaintWindowBackground(state, target, *rect);
+    if (!forDrawText && state.textOutput.textHidden) return;
+    const TextLayer& layer = state.textLayer;
+    if (!Is24BitPicture(target) || !Is24BitPicture(layer.colour)) return;
+    rect = CutTo(target, *rect);
+    if (rect) rect = CutTo(layer.colour, *rect);
+    if (rect && (rect->right >= layer.coverage.width || rect->bottom >= layer.coverage.height)) rect.reset();
+    if (!rect) return;
+    const TextWindow& w = state.textWindow;
+    if (w.shadowOffsetSet && w.shadow != 0) {
+        ComposeTextOffsetShadow(layer, target, *rect, w.shadowDx, w.shadowDy);
+    } else {
+        ComposeTextRightShadow(layer, target, *rect, w.shadow != 0);
+    }
+}
+
 void NewLine(EngineState& state) {
+    AppendLookback(state, uint8_t('\n'));
     TextCursor& cursor = state.text.cursor;
     cursor.column = 0;
     if (++cursor.line == state.textWindow.lineCount) ReportError(state, "エラー", "文字が枠をはみ出してしまいました。");
 }
 
-void ClearTextPage(EngineState& state) {
-    state.text.cursor = TextCursor{};
-    state.text.currentFace = state.text.gameFace;
+void ApplyIndent(EngineState& state) {
+    const int indent = state.textWindow.indent;
+    if (indent <= 0) return;
+    state.text.cursor.column += indent;
+    for (int i = 0; i < indent; ++i) AppendLookback(state, kFullWidthSpace);
 }
 
-GlyphStyle TextWindowStyle(const EngineState& state) { (void)state; return GlyphStyle{}; }
-void CellPosition(const EngineState&, int, int, int& x, int& y) { x = y = 0; }
-std::optional<ClipRect> WindowRect(const EngineState&) { return std::nullopt; }
-void RenderGlyph(EngineState&, int, int, uint8_t, uint8_t, TextColour) {}
-void PaintWindowBackground(EngineState&, Surface&, ClipRect) {}
-void ComposeTextWindow(EngineState&, Surface&, std::optional<ClipRect>, bool) {}
-void ApplyIndent(EngineState&) {}
-int LineBreakLookahead(std::string_view) { return 0; }
-void HideTextWindow(EngineState&, bool) {}
-int DrawString(EngineState&, std::string_view, int&, int&, uint32_t) { return 0; }
+void HideTextWindow(EngineState& state, bool forceErase) {
+    TextWindow& w = state.textWindow;
+    if (!w.windowShown || (state.textOutput.eraseSetting == 0 && !forceErase)) return;
+    w.composeWindow = false;
+    w.windowShown = false;
+    AddDirty(state, w.windowLeft, w.windowTop, w.windowRight, w.windowBottom);
+    const ClipRect dirty = DirtyClip(state);
+    RefreshScene(state, dirty);
+    const WindowEffectSetting& effect = state.textOutput.windowEffect;
+    RunEffect(state, effect.number, effect.duration, effect.image, dirty);
+}
+
+void ClearTextPage(EngineState& state) {
+    TextWindow& w = state.textWindow;
+    state.text.cursor = TextCursor{};
+    state.textLayer.Clear();
+    state.text.currentFace = state.text.gameFace;
+    w.vertical = w.verticalRequested;
+    if (!w.windowShown) return;
+    const std::optional<ClipRect> rect =
+        ClampToScreen(state, ClipRect{w.windowLeft, w.windowTop, w.windowRight + 2, w.windowBottom + 2});
+    if (rect) {
+        RefreshScene(state, *rect);
+        RunEffect(state, 1, 0, std::string(), *rect);
+    }
+    w.windowShown = true;
+    w.composeWindow = true;
+}
 
 }  // namespace vantrelle

@@ -3,6 +3,7 @@
 // Everything runs on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,19 @@
 namespace vantrelle {
 
 struct EngineState;
+
+// The look of the full-screen menu (the right-click menu, the yes/no prompt, the save/load lists), set by
+// menusetwindow in the define block, kept across resets. DrawString uses it while the right-click
+// functions run (state.waits.menuMode).
+struct MenuWindow {
+    int fontWidth = 26;
+    int fontHeight = 26;
+    int pitchX = 26;           // spacing x + fontWidth
+    int pitchY = 28;           // spacing y + fontHeight
+    int bold = 0;
+    int shadow = 0;
+    int32_t colour = 0x999999; // 0xRRGGBB tint over the whole screen
+};
 
 // The text window's settings. The defaults are those every reset sets (linkColour and windowChips are set
 // at start-up only).
@@ -51,16 +65,33 @@ struct TextWindow {
     TextColour textColour;                 // colour of the next characters
     TextColour linkColour{255, 255, 64};   // text between "<" and ">" (start-up only)
     std::vector<int> windowChips;          // sprites hidden and shown with the window (start-up only, ≤ 1000)
+    // Ruby as the define block left it: what every reset goes back to (rubyon is accepted in both blocks).
+    struct RubySetting {
+        bool on = false;
+        int width = -1;
+        int height = -1;
+        std::string face;
+    } defineRuby;                          // start-up only
+    MenuWindow menuWindow;                 // start-up only
+    // The menu tint is on the screen: DrawString in menu mode paints it before its first string and sets
+    // this; the menu clears it whenever it starts a new screen.
+    bool menuBackgroundPainted = false;
 };
 
-// Reset: every field to its default (the window rectangle is the whole screen), keeping linkColour and
-// windowChips; the cursor to (0, 0); the text layer emptied.
+inline constexpr size_t kMaxWindowChips = 1000;
+inline constexpr size_t kMaxFaceBytes = 255;
+
+// Reset: every field to its default (the window rectangle is the whole screen), keeping what only the
+// define block sets: linkColour, windowChips, menuWindow, the shadow offset, and ruby as defineRuby holds
+// it. The cursor to (0, 0); currentFace = gameFace; the text layer emptied.
 void ResetTextWindow(EngineState& state);
 
 // The glyph style of the text window's settings and the current face.
 GlyphStyle TextWindowStyle(const EngineState& state);
 // The pixel position of cell (column, line) of the page by the cell geometry (ruby spacing included).
 void CellPosition(const EngineState& state, int column, int line, int& x, int& y);
+// `rect` cut to the screen (0 .. width − 1, 0 .. height − 1); nullopt when that is empty.
+std::optional<ClipRect> ClampToScreen(const EngineState& state, ClipRect rect);
 // The window rectangle clamped to the screen; nullopt when that is empty.
 std::optional<ClipRect> WindowRect(const EngineState& state);
 
@@ -69,6 +100,9 @@ std::optional<ClipRect> WindowRect(const EngineState& state);
 void RenderGlyph(EngineState& state, int x, int y, uint8_t first, uint8_t second, TextColour colour);
 // Paints the window background (image or colour tint) over `rect` of `target`; sets windowShown.
 void PaintWindowBackground(EngineState& state, Surface& target, ClipRect rect);
+// Multiplies every pixel of `rect` (cut to the screen and to `target`) by `rgb` (0xRRGGBB); #ffffff
+// changes nothing. The colour form of the window background, and the menu tint.
+void TintRect(const EngineState& state, Surface& target, ClipRect rect, uint32_t rgb);
 // Paints the background and then the text layer onto `target` within the window rectangle ∩ clip.
 // `forDrawText` skips the text-mode and visibility tests (the drawtext command).
 void ComposeTextWindow(EngineState& state, Surface& target, std::optional<ClipRect> clip, bool forDrawText = false);
@@ -80,6 +114,8 @@ void NewLine(EngineState& state);
 void ApplyIndent(EngineState& state);
 // The number k of following full-width characters that must move to the next line with this one (the
 // line-breaking rules), scanning `rest` (the text after the character just drawn).
+// Only the first kLineBreakScanSteps steps (a two-byte character or a single byte each) are looked at.
+inline constexpr int kLineBreakScanSteps = 128;
 int LineBreakLookahead(std::string_view rest);
 // Takes the window off the screen (refresh and the window effect) unless it is hidden already or the erase
 // setting is 0; `forceErase` treats the erase setting as 1.
@@ -91,7 +127,9 @@ void ClearTextPage(EngineState& state);
 
 // Draws `text` (Shift-JIS) at cell (column, line), or at pixel −column / −line when negative, in `rgb`
 // (0xRRGGBB); column and line move on as the string is laid out. Returns the number of cells drawn, at
-// most charsPerLine. For selections, button captions, prompts and the save/load menus.
+// most charsPerLine. For selections, button captions, prompts and the save/load menus. In menu mode
+// (state.waits.menuMode) it draws with menuWindow over the whole screen without wrapping, and first
+// paints the menu tint unless menuBackgroundPainted says it is there.
 int DrawString(EngineState& state, std::string_view text, int& column, int& line, uint32_t rgb);
 
 }  // namespace vantrelle

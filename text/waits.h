@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/surface.h"
 #include "platform/platform.h"
@@ -11,6 +12,7 @@
 namespace vantrelle {
 
 struct EngineState;
+class CommandTable;
 
 // The settings and momentary state of the waits (the input flags are InputState, the traps Traps).
 struct WaitState {
@@ -28,9 +30,25 @@ struct WaitState {
     Surface saveUnder;            // the screen under the cursor
     bool rightClickSubroutineEntered = false;  // the right-click menu entered its subroutine (rgosub)
     int resumeKind = 0;           // 0 after "@", 1 after "\": what return redoes after a right-click routine
+
+    // The right-click functions (text/right_click.h).
+    bool rightClickEnabled = true;  // reset; `rmode` 0 makes right clicks (not system calls) do nothing
+    bool menuMode = false;          // the right-click functions are running (they never nest)
+    bool windowErased = false;      // only while the scene is refreshed without the window (window erase)
+
+    // Events taken out of the queue and put back by DropQueuedEvents; kept so that dropping allocates only
+    // the first time.
+    std::vector<platform::Event> requeue;
 };
 
-// Reset: auto-click off, cursor kind 0.
+// The kinds of queued events DropQueuedEvents removes (bits).
+enum QueuedEventKinds : unsigned {
+    kQueuedLeftButtonUp = 1,
+    kQueuedLeftButtonDown = 2,
+    kQueuedCharacters = 4,
+};
+
+// Reset: automatic mode and auto-click off, cursor kind 0, right clicks enabled.
 void ResetWaits(EngineState& state);
 
 // Sleeps `ms` through the platform and ends the engine (status 3) once the headless clock limit passed.
@@ -60,5 +78,21 @@ void TimedWait(EngineState& state, uint32_t ms, bool skippable);
 void PostPointerMove(EngineState& state);
 // Drops every queued left-button release and character event (input given before a wait must not end it).
 void DropQueuedClicks(EngineState& state);
+// Drops every queued event of the given kinds; every other event stays queued in its order. The platform
+// only takes and posts events, so the queue is emptied and the kept events are posted back.
+void DropQueuedEvents(EngineState& state, unsigned kinds);
+
+// Whether `key` is held with the window in front (what the waits ask of Esc, Space and Enter).
+bool KeyHeldInFront(const EngineState& state, platform::Key key);
+// Whether a reset waits to be carried out (from the menu bar or the right-click menu).
+bool ResetRequested(const EngineState& state);
+// After the click commands: a reset the right-click menu asked for is carried out now.
+void CarryOutPendingReset(EngineState& state);
+// Sets the current click cursor for a text wait: kind 1 ("@") or 2 ("\"), placed at its offset, which is
+// added to the drawing position (x, y) when the cursor is relative and is the screen position otherwise.
+void SetClickCursor(EngineState& state, int kind, int x, int y);
+
+// The trap commands (trap, lr_trap, trap2, lr_trap2, timertrap), registered by RegisterInputCommands.
+void RegisterTrapCommands(CommandTable& table);
 
 }  // namespace vantrelle

@@ -96,6 +96,13 @@ public:
         pointerX_ = x;
         pointerY_ = y;
     }
+    // There is no pointer to draw: a valid picture is accepted and forgotten.
+    bool SetPointerPicture(const FrameView* picture, const uint8_t*, int hotX, int hotY) override {
+        if (picture == nullptr) return true;
+        return picture->pixels != nullptr && picture->width > 0 && picture->height > 0 &&
+               picture->stride >= picture->width * 3 && hotX >= 0 && hotX < picture->width && hotY >= 0 &&
+               hotY < picture->height;
+    }
 
     // ---- the virtual clock
     uint32_t Ticks() const override { return static_cast<uint32_t>(clock_); }

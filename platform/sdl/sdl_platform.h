@@ -71,6 +71,7 @@ public:
     bool IsMouseButtonDown(MouseButton button) const override;
     void PointerPosition(int& x, int& y) const override;
     void WarpPointer(int x, int y) override;
+    bool SetPointerPicture(const FrameView* picture, const uint8_t* alphaOrNull, int hotX, int hotY) override;
 
     uint32_t Ticks() const override;
     void Sleep(uint32_t ms) override;
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
     std::unique_ptr<SDL_Cursor, CursorDeleter> cursor_;
+    std::unique_ptr<SDL_Cursor, CursorDeleter> pictureCursor_;  // the game's own pointer (mousecursor)
     // After the renderer, so that it goes first: its font texture belongs to the renderer.
     std::optional<MenuBarUi> menuUi_;
     bool menuNeedsRepaint_ = false;  // the bar took input since the last repaint

@@ -65,6 +65,46 @@ bool SdlPlatform::CreateMainWindow(int gameWidth, int gameHeight, int x, int y) 
     return true;
 }
 
+bool SdlPlatform::SetPointerPicture(const FrameView* picture, const uint8_t* alphaOrNull, int hotX, int hotY) {
+    if (picture == nullptr) {
+        if (cursor_) {
+            SDL_SetCursor(cursor_.get());
+        }
+        pictureCursor_.reset();
+        return true;
+    }
+    const int w = picture->width, h = picture->height;
+    if (picture->pixels == nullptr || w <= 0 || h <= 0 || w > kMaxGameSide || h > kMaxGameSide ||
+        picture->stride < w * 3 || hotX < 0 || hotX >= w || hotY < 0 || hotY >= h) {
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return false;
+    }
+    SDL_LockSurface(surface);
+    for (int y = 0; y < h; ++y) {
+        const int sourceRow = picture->bottomUp ? h - 1 - y : y;
+        const uint8_t* from = picture->pixels + size_t(sourceRow) * size_t(picture->stride);
+        const uint8_t* alpha = alphaOrNull ? alphaOrNull + size_t(sourceRow) * size_t(w) : nullptr;
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch));
+        for (int x = 0; x < w; ++x, from += 3) {
+            const uint32_t a = alpha ? alpha[x] : 255;
+            to[x] = (a << 24) | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
+        }
+    }
+    SDL_UnlockSurface(surface);
+    SDL_Cursor* made = SDL_CreateColorCursor(surface, hotX, hotY);
+    SDL_FreeSurface(surface);
+    if (made == nullptr) {
+        return false;
+    }
+    // The new pointer is shown before the old one is freed, so SDL never holds a freed cursor.
+    SDL_SetCursor(made);
+    pictureCursor_.reset(made);
+    return true;
+}
+
 bool SdlPlatform::CreateRenderer() {
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!renderer_) {

@@ -219,6 +219,7 @@ TEST(ControlFlow, ReturnPerformsTheWaitARightClickRoutineInterrupted) {
         s.hooks.resumeWaitPending = true;
         s.hooks.resumeWaitKind = c.kind;
         s.options.trace = true;
+        s.waits.autoClick = true;  // the redone wait ends by itself
         ::testing::internal::CaptureStderr();
         JumpToLabel(s, "start");
         RunMainLoop(s, false);
