@@ -17,13 +17,6 @@ namespace {
 uint32_t Now(const EngineState& state) { return state.platform->Ticks(); }
 int64_t Since(const EngineState& state, uint32_t start) { return int64_t(uint32_t(Now(state) - start)); }
 
-// Copies the w × h rectangle at (sx, sy) of `source` to (x, y) of the window picture (the scrolling kinds
-// bring the new picture in at the window's edge, not at its own place).
-void CopyToWindowAt(EngineState& state, const Surface& source, int sx, int sy, int w, int h, int x, int y) {
-    state.surfaces.window.BitBlt(x, y, w, h, source, sx, sy);
-    state.surfaces.windowChanged = true;
-}
-
 // The mask specification loaded into a temporary and tiled over the effect work surface, whose blue bytes
 // are then the mask values.
 void PrepareMask(EngineState& state, const std::string& specification) {

@@ -52,31 +52,16 @@ void HideWindowForStandingImages(EngineState& state) {
     if (!state.textOutput.keepForStandingImages) HideTextWindow(state);
 }
 
-// A background colour: the argument is either "#rrggbb" or a word ("black", "white"). The surface is a blank
-// of the screen size, or of the placed background's size while bgalia is on.
-void SetBackgroundColour(EngineState& state) {
+// A plain background: a blank of the screen size, or of the placed background's size while bgalia is on,
+// filled with `rgb`; `name` is what the script gave ("#rrggbb", "black" or "white").
+void SetBackgroundFill(EngineState& state, std::string_view name, uint32_t rgb) {
     SceneState& scene = state.scene;
     Surface& background = state.surfaces.background;
+    scene.bgName = CutName(name);
     background.Reset();
     if (scene.bgOffsetX != -1) background.CreateBlank(scene.bgWidth, scene.bgHeight, 24);
     else background.CreateBlank(state.screen.width, state.screen.height, 24);
-
-    if (SkipBlanks(state) == '#') {
-        const size_t start = size_t(state.scriptPos) + 1;
-        const size_t available = size_t(state.script.length) > start ? size_t(state.script.length) - start : 0;
-        const std::string_view digits(state.script.Data() + start, std::min<size_t>(6, available));
-        const uint32_t rgb = ParseColourDigits(state, digits);
-        scene.bgName.assign(state.script.Data() + start - 1, digits.size() + 1);
-        state.scriptPos += 7;
-        SkipBlanks(state);
-        background.Fill(rgb);
-        return;
-    }
-    TokenBuffer word;
-    ReadToken(state, word);
-    scene.bgName = CutName(word);
-    if (scene.bgName == "white") background.Fill(0xFFFFFF);
-    else background.Fill(0x000000);
+    background.Fill(rgb);
 }
 
 // A background picture: loaded opaque; one that is not the screen's size is centred on black.
@@ -85,7 +70,7 @@ void SetBackgroundPicture(EngineState& state, std::string_view specification) {
     Surface& background = state.surfaces.background;
     const int w = state.screen.width, h = state.screen.height;
     scene.bgName = CutName(specification);
-    LoadImage(state, background, scene.bgName);
+    LoadImage(state, background, specification);
     background.transMode = ModeCopy;
     const int visibleWidth = background.CellWidth();
     if (visibleWidth == w && background.height == h) return;
@@ -98,14 +83,53 @@ void SetBackgroundPicture(EngineState& state, std::string_view specification) {
     background.BitBlt(0, 0, w, h, work, 0, 0);
 }
 
-void CommandBg(EngineState& state) {
-    HideTextWindow(state);
-    if (SkipBlanks(state) == '"') {
+// The argument of bg given through a string variable or an alias: a colour or a word when its text is one,
+// otherwise an image specification.
+void SetBackgroundFromText(EngineState& state, const std::string& text) {
+    if (!text.empty() && text[0] == '#') {
+        const uint32_t rgb = ParseColourDigits(state, std::string_view(text).substr(1));
+        SetBackgroundFill(state, std::string_view(text).substr(0, 7), rgb);
+    } else if (text == "black" || text == "white") {
+        SetBackgroundFill(state, text, text == "white" ? 0xFFFFFF : 0x000000);
+    } else {
+        SetBackgroundPicture(state, text);
+    }
+}
+
+// bg's first argument: a quoted image specification, "#rrggbb" or the words black and white written as they
+// are, or a string variable or alias that holds one of these.
+void ReadBackground(EngineState& state) {
+    const uint8_t first = SkipBlanks(state);
+    if (first == '"') {
         const std::string specification(ReadString(state));
         SetBackgroundPicture(state, specification);
-    } else {
-        SetBackgroundColour(state);
+        return;
     }
+    if (first == '#') {
+        const size_t start = size_t(state.scriptPos) + 1;
+        const size_t available = size_t(state.script.length) > start ? size_t(state.script.length) - start : 0;
+        const std::string_view digits(state.script.Data() + start, std::min<size_t>(6, available));
+        const uint32_t rgb = ParseColourDigits(state, digits);
+        state.scriptPos += 7;
+        SkipBlanks(state);
+        SetBackgroundFill(state, std::string_view(state.script.Data() + start - 1, digits.size() + 1), rgb);
+        return;
+    }
+    const int32_t wordStart = state.scriptPos;
+    TokenBuffer word;
+    ReadToken(state, word);
+    const std::string_view w(word);
+    if (w == "black" || w == "white") {
+        SetBackgroundFill(state, w, w == "white" ? 0xFFFFFF : 0x000000);
+        return;
+    }
+    state.scriptPos = wordStart;
+    SetBackgroundFromText(state, std::string(ReadString(state)));
+}
+
+void CommandBg(EngineState& state) {
+    HideTextWindow(state);
+    ReadBackground(state);
     for (StandingSlot& slot : state.scene.slots) {
         slot.name.clear();
         slot.surface.ReleaseBitmap();
@@ -118,14 +142,14 @@ void CommandBg(EngineState& state) {
 void CommandLd(EngineState& state) {
     const int index = ReadSlotPosition(state, false);
     ReadComma(state);
-    const std::string specification = CutName(ReadString(state));
+    const std::string specification(ReadString(state));
     ReadComma(state);
     if (index >= 0) {
         HideWindowForStandingImages(state);
         SceneState& scene = state.scene;
         StandingSlot& slot = scene.slots[size_t(index)];
         MarkSlotDirty(state, slot);
-        slot.name = specification;
+        slot.name = CutName(specification);
         LoadImage(state, slot.surface, specification);
         const int visibleWidth = slot.surface.CellWidth();
         slot.x = scene.anchorX[size_t(index)] - visibleWidth / 2;

@@ -37,6 +37,11 @@ void CopyToWindow(EngineState& state, const Surface& source, ClipRect rect) {
     state.surfaces.windowChanged = true;
 }
 
+void CopyToWindowAt(EngineState& state, const Surface& source, int sx, int sy, int w, int h, int x, int y) {
+    state.surfaces.window.BitBlt(x, y, w, h, source, sx, sy);
+    state.surfaces.windowChanged = true;
+}
+
 void CopyWholeToWindow(EngineState& state, const Surface& source) {
     CopyToWindow(state, source, ClipRect{0, 0, source.width - 1, source.height - 1});
 }

@@ -28,6 +28,9 @@ void ClearScreenForReset(EngineState& state);
 // Copies the inclusive rectangle `rect` of `source` (a screen-size 24-bit surface) to the same place of the
 // window picture, cut to the screen. Nothing is shown until UpdateWindow.
 void CopyToWindow(EngineState& state, const Surface& source, ClipRect rect);
+// Copies the w × h rectangle at (sx, sy) of `source` to (x, y) of the window picture, cut to both (the
+// scrolling transitions bring the new picture in at the window's edge, not at its own place).
+void CopyToWindowAt(EngineState& state, const Surface& source, int sx, int sy, int w, int h, int x, int y);
 // Copies the whole of `source` to the window picture.
 void CopyWholeToWindow(EngineState& state, const Surface& source);
 // Moves the window picture's content by (dx, dy) pixels; what moves in from outside keeps the old pixels.

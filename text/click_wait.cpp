@@ -58,10 +58,18 @@ void RestoreUnderCursor(EngineState& state, const ShownCursor& cursor, bool show
 
 // Moves the cursor to its next cell when the cell's time is over and draws it; a cursor of one cell is
 // never shown. Only the cursor's own small rectangle is restored and drawn, never the scene.
+// A cursor given one duration per cell (cellDuration −1) keeps each cell for its own time; compared as the
+// single duration is, the −1 would never let such a cursor move.
+uint32_t CurrentCellDuration(const Surface& image) {
+    if (image.cellDuration != -1) return uint32_t(image.cellDuration);
+    if (image.cell >= 0 && size_t(image.cell) < image.cellDurations.size()) return uint32_t(image.cellDurations[size_t(image.cell)]);
+    return uint32_t(-1);
+}
+
 void AnimateCursor(EngineState& state, const ShownCursor& cursor) {
     Surface& image = *cursor.image;
     const uint32_t now = state.platform->Ticks();
-    if (image.cellCount <= 1 || !(uint32_t(image.cellDuration) < now - image.animStartTime)) return;
+    if (image.cellCount <= 1 || !(CurrentCellDuration(image) < now - image.animStartTime)) return;
     image.cell += image.cellStep;
     if (image.cell < 0 || image.cell >= image.cellCount) {
         switch (image.animMode) {

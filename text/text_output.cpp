@@ -3,7 +3,9 @@
 #include "text/text_output.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "core/control_flow.h"
 #include "core/engine_state.h"

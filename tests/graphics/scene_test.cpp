@@ -55,22 +55,27 @@ void ExpectPixels(const Screenshot& shot, const std::vector<Pixel>& pixels, cons
 
 TEST(SceneRun, BackgroundColoursAndPictures) {
     struct Case {
+        const char* define;
         const char* body;
         std::vector<Pixel> pixels;
     } cases[] = {
-        {"bg white,1", {{0, 0, kWhite}, {639, 479, kWhite}, {320, 240, kWhite}}},
-        {"bg #336699,1", {{0, 0, 0x336699}, {639, 479, 0x336699}}},
-        {"bg #AbCdEf,1", {{10, 470, 0xABCDEF}}},
-        {"bg white,1\nbg black,1", {{0, 0, kBlack}, {639, 479, kBlack}}},
-        {"bg \"full.bmp\",1",
+        {"", "bg white,1", {{0, 0, kWhite}, {639, 479, kWhite}, {320, 240, kWhite}}},
+        {"", "bg #336699,1", {{0, 0, 0x336699}, {639, 479, 0x336699}}},
+        {"", "bg #AbCdEf,1", {{10, 470, 0xABCDEF}}},
+        {"", "bg white,1\nbg black,1", {{0, 0, kBlack}, {639, 479, kBlack}}},
+        {"", "bg \"full.bmp\",1",
          {{0, 0, Gradient(0, 0)}, {639, 479, Gradient(639, 479)}, {300, 200, Gradient(300, 200)}}},
         // A picture tagged as alpha is still drawn opaque, both halves of it.
-        {"bg \":a;full.bmp\",1", {{639, 0, Gradient(639, 0)}, {5, 5, Gradient(5, 5)}}},
+        {"", "bg \":a;full.bmp\",1", {{639, 0, Gradient(639, 0)}, {5, 5, Gradient(5, 5)}}},
+        // Through an alias or a string variable the text decides: a colour, a word or a picture.
+        {"stralias sky,\":c;full.bmp\"", "bg sky,1", {{300, 200, Gradient(300, 200)}}},
+        {"", "mov $0,\"#102030\"\nbg $0,1", {{0, 0, 0x102030}, {639, 479, 0x102030}}},
+        {"stralias paper,\"white\"", "bg paper,1", {{320, 240, kWhite}}},
     };
     for (const Case& c : cases) {
         GameFolder game;
         testing::WriteBmp(game, "full.bmp", 640, 480, Gradient);
-        ExpectPixels(RunAndShoot(game, "", c.body), c.pixels, c.body);
+        ExpectPixels(RunAndShoot(game, c.define, c.body), c.pixels, c.body);
     }
 }
 

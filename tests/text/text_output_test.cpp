@@ -329,6 +329,24 @@ TEST_F(TextOutputRun, SlashAtTheEndContinuesOnTheSameLine) {
     EXPECT_EQ(state().text.cursor.column, 0);
 }
 
+// A typed Enter during a character's delay shows the rest of the line at once; another character does not.
+TEST_F(TextOutputRun, EnterDuringTheDelayShowsTheRest) {
+    struct Case {
+        uint32_t character;
+        bool skipped;
+    } cases[] = {{13, true}, {'a', false}};
+    for (const Case& c : cases) {
+        platform::Event typed;
+        typed.type = platform::Event::Type::Char;
+        typed.character = c.character;
+        state().platform->PostEvent(std::move(typed));
+        const uint32_t start = state().platform->Ticks();
+        ASSERT_TRUE(Run("", "textspeed 100\nあいう/"));
+        const uint32_t elapsed = state().platform->Ticks() - start;
+        EXPECT_EQ(elapsed < 100, c.skipped) << c.character << ": " << elapsed << " ms";
+    }
+}
+
 TEST_F(TextOutputRun, GetnextlineGivesTheStartOfTheNextLine) {
     ASSERT_TRUE(Run("", "locate 0,3\ngetnextline %1,%2"));
     EXPECT_EQ(NumVar(state(), 1), kTextX);

@@ -231,6 +231,30 @@ TEST_F(WaitFixture, TheClickCursorAnimatesItsCellsAndLeavesTheScreenAsItWas) {
     EXPECT_EQ(s.surfaces.display.Row(22)[12 * 3 + 2], 0x40);
 }
 
+TEST_F(WaitFixture, ACursorWithOneDurationPerCellKeepsEachCellForItsOwnTime) {
+    Start("+400 shot a.png\n+500 shot b.png\n");
+    EngineState& s = state();
+    s.surfaces.display.Fill(0x404040);
+    PresentDisplay(s);
+    Surface& image = s.cursors.click[0].surface;
+    ASSERT_TRUE(image.CreateBlank(12, 4, 24));
+    image.FillRect(0, 0, 4, 4, 0x0000FF);
+    image.FillRect(4, 0, 8, 4, 0x00FF00);
+    image.FillRect(8, 0, 12, 4, 0xFF0000);
+    image.cellCount = 3;
+    image.cellDuration = -1;
+    image.cellDurations = {50, 2000, 50};
+    s.waits.autoClick = true;
+    s.waits.autoClickTime = 1000;
+    SetClickCursor(s, 1, 10, 20);
+    ClickWait(s);
+    for (const char* file : {"a.png", "b.png"}) {
+        const testing::Screenshot picture = testing::ReadScreenshot(game_.FullPath(file));
+        ASSERT_TRUE(picture.Loaded()) << file;
+        EXPECT_EQ(picture.Rgb(11, 21), 0x00FF00u) << file << ": the second cell lasts 2000 ms";
+    }
+}
+
 TEST_F(WaitFixture, AOneCellCursorIsNeverShown) {
     Start("+200 shot a.png\n");
     EngineState& s = state();
