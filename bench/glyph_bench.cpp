@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,35 @@ void BM_LevelOneKanjiCacheSize(benchmark::State& bench) {
     bench.SetItemsProcessed(int64_t(bench.iterations()) * int64_t(kanji.size()));
 }
 BENCHMARK(BM_LevelOneKanjiCacheSize)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the cache holds after the demo: every two-byte character of its script drawn at the demo's sizes
+// (20 × 20 text, horizontal and vertical, and 10 × 10 ruby), each once.
+void BM_DemoTextCacheSize(benchmark::State& bench) {
+    std::ifstream in(std::string(VANTRELLE_SOURCE_DIR) + "/demo/0.txt", std::ios::binary);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t bytes = 0, count = 0;
+    for (auto _ : bench) {
+        GlyphRenderer renderer;
+        Screen screen;
+        for (size_t i = 0; i + 1 < script.size(); ++i) {
+            const uint8_t lead = uint8_t(script[i]);
+            if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC))) continue;
+            const uint8_t trail = uint8_t(script[i + 1]);
+            for (const auto& [size, vertical] : {std::pair{20, false}, std::pair{20, true}, std::pair{10, false}}) {
+                GlyphStyle style = screen.style;
+                style.fontWidth = style.fontHeight = size;
+                style.vertical = vertical;
+                renderer.RenderGlyph(style, 21, 16, lead, trail, {255, 255, 255}, screen.display, screen.layer);
+            }
+            ++i;
+        }
+        bytes = renderer.Cache().Bytes();
+        count = renderer.Cache().Count();
+    }
+    bench.counters["cache_bytes"] = double(bytes);
+    bench.counters["cached_cells"] = double(count);
+}
+BENCHMARK(BM_DemoTextCacheSize)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vantrelle
