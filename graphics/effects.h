@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
-#include "platform/shared_library.h"
+#include "plugin/plugin_library.h"
 
 namespace vantrelle {
 
@@ -22,18 +22,13 @@ struct EffectEntry {
     std::string mask;       // image specification of kinds 15 and 18 (the DLL string of kind 99)
 };
 
-// An effect plug-in's shared object, opened on first use and kept open until the engine ends.
-struct EffectPluginLibrary {
-    std::string dllName;              // the name before the "/" as the script gave it (compared exactly)
-    platform::SharedLibrary library;  // not open when loading failed (the name is remembered anyway)
-};
 
 struct EffectState {
     std::array<EffectEntry, 256> table;  // entry 0 kind 0, entry 1 kind 1 at start-up; 2..255 by `effect`
     int effectSpeed = 0;    // 0 normal, 1 half durations, 2 every effect instant
     int effectBlank = 0;    // ms of pause after every effect other than kind 1
     bool effectCut = false; // while skipping, effects are instant instead of eight times faster
-    std::vector<EffectPluginLibrary> pluginLibraries;  // survives ResetEffectSettings
+    std::vector<PluginLibrary> pluginLibraries;  // by the name before the "/"; survives ResetEffectSettings
 };
 
 // The start-up values: the table as above, speed 0, blank 0, cut off. Opened plug-ins stay open.

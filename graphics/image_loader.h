@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
-#include "platform/shared_library.h"
+#include "plugin/plugin_library.h"
 
 namespace vantrelle {
 
@@ -22,11 +22,6 @@ struct ImagePluginEntry {
     std::string extension;  // compared exactly with the file's lower-cased extension
 };
 
-// A decoder shared object opened for an image plug-in; kept open until the engine ends.
-struct ImagePluginLibrary {
-    std::string dllName;              // the entry's name it was opened for (compared exactly)
-    platform::SharedLibrary library;  // not open when loading failed (the name is remembered anyway)
-};
 
 // Held by EngineState as `images`.
 struct ImageState {
@@ -38,7 +33,7 @@ struct ImageState {
     // The file log is kept (`filelog`): every image file a load looks up is added to state.fileLog.
     bool fileLogOn = false;
     std::vector<ImagePluginEntry> plugins;            // in `spi` order, at most kMaxImagePlugins
-    std::vector<ImagePluginLibrary> pluginLibraries;  // survives ResetImageSettings
+    std::vector<PluginLibrary> pluginLibraries;  // survives ResetImageSettings
 };
 
 // Every define-block image setting back to its start value (initialisation, `definereset`). Opened plug-in

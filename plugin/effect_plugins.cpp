@@ -12,30 +12,16 @@
 #include "graphics/screen_surfaces.h"
 #include "platform/files.h"
 #include "plugin/effect_plugin.h"
+#include "plugin/plugin_library.h"
 #include "text/waits.h"
 
 namespace vantrelle {
 namespace {
 
-// "name.dll" (any case) is looked for as "name.so"; a name without ".dll" gets ".so" appended.
-std::string SharedObjectName(std::string_view dllName) {
-    std::string name(dllName);
-    if (name.size() >= 4 && LowerSjisText(name.substr(name.size() - 4)) == ".dll") name.resize(name.size() - 4);
-    return name + ".so";
-}
-
-// The Effect of the named plug-in, opening it on first use. A library that cannot be opened is remembered
-// as such and behaves as one without the export.
+// The Effect of the named plug-in, opening it on first use.
 VantEffect FindEffect(EngineState& state, const std::string& dllName) {
-    for (const EffectPluginLibrary& loaded : state.effects.pluginLibraries)
-        if (loaded.dllName == dllName) return reinterpret_cast<VantEffect>(loaded.library.Symbol(VANT_EFFECT_NAME));
-    EffectPluginLibrary& loaded = state.effects.pluginLibraries.emplace_back();
-    loaded.dllName = dllName;
-    if (std::optional<std::string> path = platform::ResolveGamePath(state.gameFolder, SharedObjectName(dllName))) {
-        std::string error;
-        loaded.library.Open(*path, error);
-    }
-    return loaded.library.IsOpen() ? reinterpret_cast<VantEffect>(loaded.library.Symbol(VANT_EFFECT_NAME)) : nullptr;
+    return reinterpret_cast<VantEffect>(
+        FindPluginSymbol(state.gameFolder, state.effects.pluginLibraries, dllName, VANT_EFFECT_NAME));
 }
 
 VantEffectSurface Describe(Surface& surface) {

@@ -14,31 +14,15 @@
 #include "graphics/surface.h"
 #include "platform/files.h"
 #include "plugin/image_plugin.h"
+#include "plugin/plugin_library.h"
 
 namespace vantrelle {
 namespace {
 
-// "name.dll" (any case) is looked for as "name.so"; a name without ".dll" gets ".so" appended.
-std::string SharedObjectName(std::string_view dllName) {
-    std::string name(dllName);
-    if (name.size() >= 4 && LowerSjisText(name.substr(name.size() - 4)) == ".dll") name.resize(name.size() - 4);
-    return name + ".so";
-}
-
-// The GetPicture of the entry's library, opening it on first use. A library that cannot be opened is
-// remembered as such and behaves as one without the export.
+// The GetPicture of the entry's library, opening it on first use.
 VantGetPicture FindGetPicture(EngineState& state, const std::string& dllName) {
-    for (const ImagePluginLibrary& loaded : state.images.pluginLibraries)
-        if (loaded.dllName == dllName)
-            return reinterpret_cast<VantGetPicture>(loaded.library.Symbol(VANT_GET_PICTURE_NAME));
-    ImagePluginLibrary& loaded = state.images.pluginLibraries.emplace_back();
-    loaded.dllName = dllName;
-    if (std::optional<std::string> path = platform::ResolveGamePath(state.gameFolder, SharedObjectName(dllName))) {
-        std::string error;
-        loaded.library.Open(*path, error);
-    }
-    return loaded.library.IsOpen() ? reinterpret_cast<VantGetPicture>(loaded.library.Symbol(VANT_GET_PICTURE_NAME))
-                                   : nullptr;
+    return reinterpret_cast<VantGetPicture>(
+        FindPluginSymbol(state.gameFolder, state.images.pluginLibraries, dllName, VANT_GET_PICTURE_NAME));
 }
 
 // Frees the plug-in's blocks however the call ends.

@@ -163,4 +163,25 @@ bool PngSize(const std::string& path, int& width, int& height) {
     return true;
 }
 
+std::string RunGameWithEvents(const std::string& body, const std::string& events, const std::string& define) {
+    GameFolder game;
+    game.Write("0.txt", "*define\n" + define + "\ngame\n*start\n" + body + "\nend\n");
+    EngineRunOptions options;
+    options.events = events;
+    options.dumpVars = true;
+    options.maxTimeMs = 30000;
+    const EngineRun run = RunEngineHeadless(game, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+    return run.varsText;
+}
+
+int DumpedNumber(const std::string& vars, int index) {
+    const std::string key = "%" + std::to_string(index) + "=";
+    size_t at = vars.rfind("\n" + key);
+    if (at != std::string::npos) ++at;
+    else if (vars.rfind(key, 0) == 0) at = 0;
+    else return 0;
+    return std::stoi(vars.substr(at + key.size()));
+}
+
 }  // namespace vantrelle::testing

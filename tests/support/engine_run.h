@@ -31,6 +31,12 @@ struct EngineRun {
 // Runs `vantrelle --headless [--events F] --max-time N [options] FOLDER` with an argument vector (no shell).
 EngineRun RunEngineHeadless(const GameFolder& game, const EngineRunOptions& options = {});
 
+// Runs a game whose define block is `define` and whose game block is `body` followed by `end`, headless
+// with `events`; returns the --dump-vars text it left (and fails the test when it did not end with 0).
+std::string RunGameWithEvents(const std::string& body, const std::string& events, const std::string& define = "");
+// The value of %index in a --dump-vars text; 0 when the variable is not listed.
+int DumpedNumber(const std::string& vars, int index);
+
 // Reads a PNG's width and height from its header; false when it is not a PNG.
 bool PngSize(const std::string& path, int& width, int& height);
 

@@ -8,24 +8,14 @@
 #include <vector>
 
 #include "graphics/mul_table.h"
+#include "tests/text/pixel_fixtures.h"
 #include "platform/text_encoding.h"
 
 namespace vantrelle {
 namespace {
 
-struct Bgr {
-    uint8_t b, g, r;
-    bool operator==(const Bgr&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Bgr& p) {
-    return os << "(b" << int(p.b) << " g" << int(p.g) << " r" << int(p.r) << ")";
-}
-
-Bgr PixelAt(const Surface& s, int x, int y) {
-    const uint8_t* p = s.Row(y) + size_t(x) * 3;
-    return {p[0], p[1], p[2]};
-}
+using testing::Bgr;
+using testing::PixelAt;
 
 Surface FilledSurface(int w, int h, Bgr colour) {
     Surface s;

@@ -149,26 +149,15 @@ TEST(InputCommands, SetcursorLoadsTheCursorAndKeepsItsPlacement) {
 
 // ---- whole runs with scripted input
 
-std::string RunWithEvents(const std::string& body, const std::string& events, const std::string& define = "") {
-    GameFolder game;
-    game.Write("0.txt", "*define\n" + define + "\ngame\n*start\n" + body + "\nend\n");
-    testing::EngineRunOptions options;
-    options.events = events;
-    options.dumpVars = true;
-    options.maxTimeMs = 30000;
-    const testing::EngineRun run = RunEngineHeadless(game, options);
-    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
-    return run.varsText;
-}
 
 TEST(InputCommandsRun, LrclickTellsLeftFromRight) {
-    EXPECT_EQ(RunWithEvents("lrclick:getret %0:mov %1,%0+10\nlrclick:getret %2:mov %3,%2+10",
+    EXPECT_EQ(testing::RunGameWithEvents("lrclick:getret %0:mov %1,%0+10\nlrclick:getret %2:mov %3,%2+10",
                             "+600 rclick\n+100 click\n"),
               "%1=10\n%2=1\n%3=11\n");
 }
 
 TEST(InputCommandsRun, PointerAndClickPositions) {
-    EXPECT_EQ(RunWithEvents("wait 650:getmousepos %0,%1:clickpos %2,%3\nmovemousecursor 5,6:getmousepos %4,%5",
+    EXPECT_EQ(testing::RunGameWithEvents("wait 650:getmousepos %0,%1:clickpos %2,%3\nmovemousecursor 5,6:getmousepos %4,%5",
                             "+600 move 30 40\n+700 click 50 60\n"),
               "%0=30\n%1=40\n%2=50\n%3=60\n%4=5\n%5=6\n");
 }
@@ -202,7 +191,7 @@ TEST(InputCommandsRun, TrapsJumpWhenTheyShould) {
          "trap *hit\ntimertrap *t,5000\ntimertrap off\nwait 1000\nmov %0,1\nend\n*hit\nmov %2,1\nend\n*t\nmov %3,1",
          "+700 click\n", "%0=1\n"},
     };
-    for (const TrapCase& c : cases) EXPECT_EQ(RunWithEvents(c.body, c.events), c.vars) << c.what;
+    for (const TrapCase& c : cases) EXPECT_EQ(testing::RunGameWithEvents(c.body, c.events), c.vars) << c.what;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/engine_state.h"
 #include "graphics/mul_table.h"
+#include "tests/text/pixel_fixtures.h"
 #include "graphics/screen_surfaces.h"
 #include "tests/core/in_process_engine.h"
 #include "tests/support/engine_run.h"
@@ -23,19 +24,8 @@ using testing::GameFolder;
 using testing::InProcessEngine;
 using testing::Sjis;
 
-struct Bgr {
-    uint8_t b, g, r;
-    bool operator==(const Bgr&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Bgr& p) {
-    return os << "(b" << int(p.b) << " g" << int(p.g) << " r" << int(p.r) << ")";
-}
-
-Bgr PixelAt(const Surface& s, int x, int y) {
-    const uint8_t* p = s.Row(y) + size_t(x) * 3;
-    return {p[0], p[1], p[2]};
-}
+using testing::Bgr;
+using testing::PixelAt;
 
 Bgr FromRgb(uint32_t rgb) { return {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16)}; }
 

@@ -22,28 +22,7 @@ using platform::Event;
 using testing::GameFolder;
 using testing::InProcessEngine;
 
-// The value of %index in a --dump-vars text; 0 when the variable is not listed.
-int VarValue(const std::string& vars, int index) {
-    const std::string key = "%" + std::to_string(index) + "=";
-    size_t at = vars.rfind("\n" + key);
-    if (at != std::string::npos) ++at;
-    else if (vars.rfind(key, 0) == 0) at = 0;
-    else return 0;
-    return std::stoi(vars.substr(at + key.size()));
-}
 
-// Runs the game block `body` (after `define`) headless with `events`; the variables it left.
-std::string RunWithEvents(const std::string& body, const std::string& events, const std::string& define = "") {
-    GameFolder game;
-    game.Write("0.txt", "*define\n" + define + "\ngame\n*start\n" + body + "\nend\n");
-    testing::EngineRunOptions options;
-    options.events = events;
-    options.dumpVars = true;
-    options.maxTimeMs = 30000;
-    const testing::EngineRun run = RunEngineHeadless(game, options);
-    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
-    return run.varsText;
-}
 
 // Headless runs start the game block 505 ms after start; every body below begins with resettimer, so %0 is
 // the time from the game block's start to the wait's end.
@@ -60,8 +39,8 @@ class WaitTimes : public ::testing::TestWithParam<TimedCase> {};
 
 TEST_P(WaitTimes, EndAtTheRightMoment) {
     const TimedCase& c = GetParam();
-    const std::string vars = RunWithEvents(std::string("resettimer\n") + c.body + "\ngettimer %0", c.events, c.define);
-    const int elapsed = VarValue(vars, 0);
+    const std::string vars = testing::RunGameWithEvents(std::string("resettimer\n") + c.body + "\ngettimer %0", c.events, c.define);
+    const int elapsed = testing::DumpedNumber(vars, 0);
     EXPECT_GE(elapsed, c.lowMs) << c.what << "\n" << vars;
     EXPECT_LE(elapsed, c.highMs) << c.what << "\n" << vars;
 }
