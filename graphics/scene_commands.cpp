@@ -226,7 +226,8 @@ void SetTextHidden(EngineState& state, bool hidden) {
     const ClipRect rect{std::max(window.windowLeft, 0), std::max(window.windowTop, 0),
                         std::min(window.windowRight, state.screen.width - 1) + 1,
                         std::min(window.windowBottom, state.screen.height - 1) + 1};
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    // An empty rectangle still goes through the effect, which clears the dirty rectangle (and reports an
+    // undefined window effect) before it finds nothing to show.
     RefreshScene(state, rect);
     const WindowEffectSetting& effect = state.textOutput.windowEffect;
     RunEffect(state, effect.number, effect.duration, effect.image, rect);

@@ -66,6 +66,7 @@ void RunEffectPlugin(EngineState& state, int duration, const std::string& dllStr
     r.bottom = std::clamp(r.bottom, 0, h - 1);
     if (state.effects.effectSpeed == 1) duration /= 2;
     if (SkippingEffects(state) && !state.effects.effectCut) duration /= 8;
+    duration = std::max(duration, 0);  // as for the built-in kinds: a negative duration is no time at all
 
     const size_t slash = dllString.find('/');
     const std::string dllName = dllString.substr(0, slash);

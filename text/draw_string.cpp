@@ -87,8 +87,9 @@ int DrawString(EngineState& state, std::string_view text, int& column, int& line
     if (state.waits.menuMode && !w.menuBackgroundPainted) PaintMenuBackground(state);
     const StringSettings s = SettingsInUse(state);
     const TextColour colour{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
-    int x = column >= 0 ? w.textX + column * s.pitchX : -column;
-    int y = line >= 0 ? w.textY + line * s.pitchY : -line;
+    // The start is on the text window's own grid even in menu mode; the menu's pitch only spaces the cells.
+    int x = column >= 0 ? w.textX + column * w.pitchX : -column;
+    int y = line >= 0 ? w.textY + line * w.pitchY : -line;
     int count = 0;
     size_t pos = 0;
     while (true) {

@@ -212,8 +212,14 @@ void NewLine(EngineState& state) {
 void ApplyIndent(EngineState& state) {
     const int indent = state.textWindow.indent;
     if (indent <= 0) return;
-    state.text.cursor.column += indent;
-    for (int i = 0; i < indent; ++i) AppendLookback(state, kFullWidthSpace);
+    // No window is a million cells wide: past that the next character is refused as outside the window
+    // anyway, and the column can never overflow.
+    constexpr int kFarColumn = 1 << 20;
+    int& column = state.text.cursor.column;
+    column = int(std::min<int64_t>(int64_t(column) + indent, kFarColumn));
+    // The lookback page holds a few thousand bytes; spaces beyond it would be dropped one by one.
+    const int spaces = std::min<int>(indent, int(LookbackLog::kPageCapacity));
+    for (int i = 0; i < spaces; ++i) AppendLookback(state, kFullWidthSpace);
 }
 
 void HideTextWindow(EngineState& state, bool forceErase) {

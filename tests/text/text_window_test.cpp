@@ -474,6 +474,11 @@ TEST_F(TextWindowTest, DrawStringInMenuModeTintsTheScreenOnceAndUsesTheMenuFont)
     EXPECT_EQ(PixelAt(state().surfaces.scene, 5, 5), (Bgr{tint, tint, tint}));
     EXPECT_EQ(count, 2);
     EXPECT_TRUE(CoverageIn(21 + 2 * 18, 16, 21 + 3 * 18, 32));
+    // A grid start is on the text window's own grid: cell (1, 1) is at (21 + 26, 16 + 28).
+    column = 1, line = 1;
+    DrawString(state(), Sjis("漢"), column, line, 0xFFFFFF);
+    EXPECT_TRUE(CoverageIn(47, 44, 63, 60));
+    EXPECT_FALSE(CoverageIn(39, 34, 47, 44));
 }
 
 // ---- whole runs
