@@ -90,12 +90,11 @@ void RunTraps(EngineState& state) {
         return;
     }
     if (t.clickLabel.empty()) return;
-    bool clicked = false;
+    // A left-button release anywhere in the queue fires the trap (and is taken out of it); otherwise one
+    // event is handled, so the window stays responsive while the script runs without waiting.
+    bool clicked = TakeQueuedEvent(state, kQueuedLeftButtonUp);
     platform::Event event;
-    if (state.platform->PollEvent(event)) {
-        if (event.type == platform::Event::Type::MouseUp && event.button == platform::MouseButton::Left) clicked = true;
-        else DispatchWindowEvent(state, event);
-    }
+    if (!clicked && state.platform->PollEvent(event)) DispatchWindowEvent(state, event);
     clicked = clicked || (t.clickOnSkip && state.input.skipMode) || state.input.click ||
               (t.clickOnRight && state.input.rightClick);
     if (!clicked) return;
@@ -124,9 +123,17 @@ bool AtSourceLineStart(const EngineState& state) {
 }  // namespace
 
 std::string_view AssembleDisplayLine(EngineState& state, char (&out)[kDisplayLineCapacity + 1]) {
+    static_assert(AssembledLine::kCapacity == kDisplayLineCapacity);
     LineBuilder line{state, out};
     const ScriptImage& image = state.script;
+    AssembledLine& assembled = state.text.assembled;
+    size_t mapped = 0;
+    // Bytes put since the last pass came from the statement piece just read: they resume after it.
+    const auto mapPiece = [&] {
+        for (; mapped < line.size; ++mapped) assembled.resumeAfter[mapped] = state.scriptPos;
+    };
     while (true) {
+        mapPiece();
         const uint8_t b = image.At(state.scriptPos);
         if (b == '\0' || b == '\n') {
             const TextState& text = state.text;
@@ -156,7 +163,10 @@ std::string_view AssembleDisplayLine(EngineState& state, char (&out)[kDisplayLin
         line.Put(char(b));
         ++state.scriptPos;
     }
+    mapPiece();
     out[line.size] = '\0';
+    assembled.data = out;
+    assembled.size = line.size;
     return std::string_view(out, line.size);
 }
 

@@ -369,7 +369,11 @@ bool LineRun::WaitEndedLine() {
 // The textgosub routine stands in for the wait: it is called with a return to where the script resumes.
 void LineRun::HandToTextgosub(int kind, size_t rewind) {
     ScriptHooks& hooks = state.hooks;
-    state.scriptPos -= int32_t(std::min<size_t>(rewind, size_t(state.scriptPos)));
+    // An automatic wait inside the line: the script resumes right after the cell's own bytes. Only a line the
+    // main loop assembled has script bytes behind it (puttext and a redone wait have none to go back to).
+    const AssembledLine& assembled = state.text.assembled;
+    if (rewind > 0 && text.data() == assembled.data && text.size() == assembled.size && rewind < text.size())
+        state.scriptPos = assembled.resumeAfter[text.size() - rewind - 1];
     Output().pendingHookWait = kind == kWaitKindPage ? 1 : 0;
     hooks.textgosubWaitPending = true;
     hooks.textgosubWaitKind = kind;

@@ -2,6 +2,8 @@
 // the input flags set by the window, and the click and timer traps.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,7 +14,18 @@ struct TextCursor {
     int line = 0;
 };
 
+// The display line the main loop assembled last, with the script position after the source of each byte:
+// an automatic wait handed to the textgosub routine resumes the script right after its cell, however long
+// the variables in the line were and whatever `linepage` appended.
+struct AssembledLine {
+    static constexpr size_t kCapacity = 499;  // the longest display line after substitution
+    const char* data = nullptr;                // the assembled bytes (the main loop's buffer)
+    size_t size = 0;
+    std::array<int32_t, kCapacity> resumeAfter{};
+};
+
 struct TextState {
+    AssembledLine assembled;
     TextCursor cursor;
     bool linepage = false;       // every display line ends with a page wait
     bool linepage2 = false;      // page wait near the bottom of the window, click wait elsewhere

@@ -75,6 +75,20 @@ void DropQueuedEvents(EngineState& state, unsigned kinds) {
     kept.clear();
 }
 
+bool TakeQueuedEvent(EngineState& state, unsigned kinds) {
+    std::vector<Event>& kept = state.waits.requeue;
+    kept.clear();
+    bool taken = false;
+    Event event;
+    while (state.platform->PollEvent(event)) {
+        if (!taken && DroppedKind(event, kinds)) taken = true;
+        else kept.push_back(std::move(event));
+    }
+    for (Event& k : kept) state.platform->PostEvent(std::move(k));
+    kept.clear();
+    return taken;
+}
+
 void DropQueuedClicks(EngineState& state) { DropQueuedEvents(state, kQueuedLeftButtonUp | kQueuedCharacters); }
 
 void TimedWait(EngineState& state, uint32_t ms, bool skippable) {

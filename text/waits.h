@@ -82,6 +82,10 @@ void DropQueuedClicks(EngineState& state);
 // only takes and posts events, so the queue is emptied and the kept events are posted back.
 void DropQueuedEvents(EngineState& state, unsigned kinds);
 
+// Removes the first queued event of the given kinds, keeping every other event queued in its order; false
+// when none is waiting.
+bool TakeQueuedEvent(EngineState& state, unsigned kinds);
+
 // Whether `key` is held with the window in front (what the waits ask of Esc, Space and Enter).
 bool KeyHeldInFront(const EngineState& state, platform::Key key);
 // Whether a reset waits to be carried out (from the menu bar or the right-click menu).

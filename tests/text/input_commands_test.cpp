@@ -6,6 +6,8 @@
 
 #include "core/command_table.h"
 #include "core/engine_state.h"
+#include "core/label_table.h"
+#include "core/main_loop.h"
 #include "core/script_reader.h"
 #include "tests/core/in_process_engine.h"
 #include "tests/support/engine_run.h"
@@ -192,6 +194,30 @@ TEST(InputCommandsRun, TrapsJumpWhenTheyShould) {
          "+700 click\n", "%0=1\n"},
     };
     for (const TrapCase& c : cases) EXPECT_EQ(testing::RunGameWithEvents(c.body, c.events), c.vars) << c.what;
+}
+
+TEST(InputCommands, ATrapFindsAReleaseQueuedBehindOtherEvents) {
+    InProcessEngine engine;
+    EngineState& s = engine.state();
+    engine.SetScriptUtf8("*define\ngame\n*start\nmov %1,1\nmov %2,1\ndefinereset\n*hit\nmov %3,1\ndefinereset\n");
+    BuildLabelTable(s);
+    s.traps.clickLabel = "hit";
+    platform::Event move, down, up;
+    move.type = platform::Event::Type::MouseMove;
+    down.type = platform::Event::Type::MouseDown;
+    up.type = platform::Event::Type::MouseUp;
+    for (const platform::Event& e : {move, down, up}) s.platform->PostEvent(e);
+    JumpToLabel(s, "start");
+    RunMainLoop(s, false);
+    EXPECT_EQ(s.vars.num[1], 0) << "the trap fires before the first statement";
+    EXPECT_EQ(s.vars.num[3], 1);
+    platform::Event left;
+    int kept = 0;
+    while (s.platform->PollEvent(left)) {
+        EXPECT_NE(left.type, platform::Event::Type::MouseUp);
+        ++kept;
+    }
+    EXPECT_LE(kept, 2) << "the other events stay queued (or were handled), the release is gone";
 }
 
 }  // namespace

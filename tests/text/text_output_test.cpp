@@ -248,10 +248,20 @@ const TextgosubCase kTextgosubCases[] = {
     {"AtInsideALineResumesOnTheSameLine", "あ@い", 1, 0, "(none)", "あい\n"},
     {"AtAtTheLineEndBreaksTheLineInTexec", "あ@\nい", 1, 0, "(none)", "あ\nい\n"},
     {"BackslashClearsThePageInTexec", "あ\\い", 1, 1, "あ", "い\n"},
+    // The rest of the line is taken again from the script, so its variables are read afresh.
+    {"ClickstrResumesAfterTheCellWhateverTheVariablesAre", "あ。%11い", 1, 0, "(none)", "あ。０い\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(TextOutput, TextgosubTest, ::testing::ValuesIn(kTextgosubCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextOutputRun, ClickstrWithLinepageResumesAfterTheCellNotTheAppendedWait) {
+    ASSERT_TRUE(Run("textgosub *tg\nclickstr \"。\",2\nlinepage", "textspeed 0\nあ。い",
+                    "*tg\ntexec\nmov %10,%10+1\nreturn\n"))
+        << engine.ErrorMessage();
+    EXPECT_EQ(NumVar(state(), 10), 2) << "the wait after 。 and the page wait linepage appends";
+    EXPECT_EQ(Page(1), "あ。い");
+}
 
 // Ruby: two base characters of 26 pixels, two ruby characters. Each ruby byte reserves one ruby width:
 // 4 × 13 = 52 fits the base; 4 × 20 = 80 is 28 wider, the base moves right by 14 and the column by
