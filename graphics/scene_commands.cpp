@@ -197,12 +197,17 @@ void CommandHumanz(EngineState& state) {
     state.scene.humanZ = z;
 }
 
-void CommandUnderline(EngineState& state) { state.scene.underline = ReadExpression(state); }
+// Slot positions are computed from these with the picture's size added; no screen or picture comes near
+// this bound, and kept within it no sum of them can overflow.
+constexpr int32_t kFarPosition = 1 << 24;
+int32_t ReadSlotCoordinate(EngineState& state) { return std::clamp(ReadExpression(state), -kFarPosition, kFarPosition); }
+
+void CommandUnderline(EngineState& state) { state.scene.underline = ReadSlotCoordinate(state); }
 
 void CommandHumanpos(EngineState& state) {
     for (size_t i = 0; i < 3; ++i) {
         if (i > 0) ReadComma(state);
-        state.scene.anchorX[i] = ReadExpression(state);
+        state.scene.anchorX[i] = ReadSlotCoordinate(state);
     }
 }
 

@@ -115,15 +115,25 @@ GlyphStyle TextWindowStyle(const EngineState& state) {
     return style;
 }
 
+// Positions far off the screen all behave alike (nothing there is drawn); computed in 64 bits and cut to
+// this, no script value of `locate`, `setwindow` or `indent` can overflow them.
+namespace {
+int FarClamp(int64_t v) {
+    constexpr int64_t kFar = int64_t(1) << 30;
+    return int(std::clamp(v, -kFar, kFar));
+}
+}  // namespace
+
 void CellPosition(const EngineState& state, int column, int line, int& x, int& y) {
     const TextWindow& w = state.textWindow;
+    const int64_t pitchX = w.pitchX, pitchY = w.pitchY;
     if (!w.vertical) {
-        x = w.textX + column * w.pitchX;
-        y = w.textY + line * w.pitchY + (w.rubyOn ? w.pitchY - w.fontHeight : 0);
+        x = FarClamp(w.textX + column * pitchX);
+        y = FarClamp(w.textY + line * pitchY + (w.rubyOn ? pitchY - w.fontHeight : 0));
     } else {
         // Columns run from right to left; the ruby space lies to the right of each column.
-        x = w.textX + (w.charsPerLine - line - 1) * w.pitchX + (w.rubyOn ? w.fontWidth - w.pitchX : 0);
-        y = w.textY + column * w.pitchY;
+        x = FarClamp(w.textX + (int64_t(w.charsPerLine) - line - 1) * pitchX + (w.rubyOn ? w.fontWidth - pitchX : 0));
+        y = FarClamp(w.textY + column * pitchY);
     }
 }
 
