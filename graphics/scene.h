@@ -19,7 +19,7 @@ struct EngineState;
 
 // A standing image: 0 left, 1 centre, 2 right.
 struct StandingSlot {
-    std::string name;  // the specification shown; empty: the slot is empty and not drawn
+    std::string name;  // the image specification shown; empty: the slot is empty and not drawn
     Surface surface;
     int32_t x = 0;     // top-left position on the screen
     int32_t y = 0;
