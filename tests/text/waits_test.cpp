@@ -98,6 +98,20 @@ protected:
         return platform_->Ticks() - start;
     }
 
+    // Cursor 0 as three 4 × 4 cells, red, green and blue, over a grey screen already shown.
+    Surface& ThreeCellCursorOverGrey() {
+        EngineState& s = state();
+        s.surfaces.display.Fill(0x404040);
+        PresentDisplay(s);
+        Surface& image = s.cursors.click[0].surface;
+        image.CreateBlank(12, 4, 24);
+        image.FillRect(0, 0, 4, 4, 0x0000FF);
+        image.FillRect(4, 0, 8, 4, 0x00FF00);
+        image.FillRect(8, 0, 12, 4, 0xFF0000);
+        image.cellCount = 3;
+        return image;
+    }
+
     GameFolder game_;
     InProcessEngine engine_;
     std::unique_ptr<platform::Platform> platform_;
@@ -177,14 +191,7 @@ TEST_F(WaitFixture, SkipModeEndsClickWaitsAndSkippableDelaysOnly) {
 TEST_F(WaitFixture, TheClickCursorAnimatesItsCellsAndLeavesTheScreenAsItWas) {
     Start("+150 shot a.png\n+100 shot b.png\n+80 shot c.png\n");
     EngineState& s = state();
-    s.surfaces.display.Fill(0x404040);
-    PresentDisplay(s);
-    Surface& image = s.cursors.click[0].surface;
-    ASSERT_TRUE(image.CreateBlank(12, 4, 24));
-    image.FillRect(0, 0, 4, 4, 0x0000FF);
-    image.FillRect(4, 0, 8, 4, 0x00FF00);
-    image.FillRect(8, 0, 12, 4, 0xFF0000);
-    image.cellCount = 3;
+    Surface& image = ThreeCellCursorOverGrey();
     image.cellDuration = 100;
     image.animMode = 0;
     s.waits.autoClick = true;
@@ -213,14 +220,7 @@ TEST_F(WaitFixture, TheClickCursorAnimatesItsCellsAndLeavesTheScreenAsItWas) {
 TEST_F(WaitFixture, ACursorWithOneDurationPerCellKeepsEachCellForItsOwnTime) {
     Start("+400 shot a.png\n+500 shot b.png\n");
     EngineState& s = state();
-    s.surfaces.display.Fill(0x404040);
-    PresentDisplay(s);
-    Surface& image = s.cursors.click[0].surface;
-    ASSERT_TRUE(image.CreateBlank(12, 4, 24));
-    image.FillRect(0, 0, 4, 4, 0x0000FF);
-    image.FillRect(4, 0, 8, 4, 0x00FF00);
-    image.FillRect(8, 0, 12, 4, 0xFF0000);
-    image.cellCount = 3;
+    Surface& image = ThreeCellCursorOverGrey();
     image.cellDuration = -1;
     image.cellDurations = {50, 2000, 50};
     s.waits.autoClick = true;
