@@ -2,9 +2,9 @@
 // and the mask cross-fade (goal: under 4 ms a frame on one core).
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
+#include "bench/bench_pictures.h"
 #include "graphics/effect_frames.h"
 #include "graphics/surface.h"
 
@@ -15,16 +15,8 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr EffectRegion kScreen{0, 0, kWidth, kHeight};
 
-Surface RandomPicture(uint32_t seed) {
-    Surface s;
-    s.CreateBlank(kWidth, kHeight, 24);
-    std::mt19937 random(seed);
-    for (uint8_t& b : s.pixels) b = uint8_t(random());
-    return s;
-}
-
 void BM_CrossFadeFrame(benchmark::State& state) {
-    const Surface next = RandomPicture(1), old = RandomPicture(2);
+    const Surface next = RandomPicture(kWidth, kHeight, 1), old = RandomPicture(kWidth, kHeight, 2);
     Surface work = old;
     int level = 1;
     for (auto _ : state) {
@@ -38,8 +30,8 @@ BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMillisecond);
 // A frame at threshold 128 over a random mask: about half the pixels are copied. The mask is restored
 // outside the timing, since a frame marks what it copied.
 void BM_MaskWipeFrame(benchmark::State& state) {
-    const Surface next = RandomPicture(1), maskPicture = RandomPicture(3);
-    Surface display = RandomPicture(2), mask = maskPicture;
+    const Surface next = RandomPicture(kWidth, kHeight, 1), maskPicture = RandomPicture(kWidth, kHeight, 3);
+    Surface display = RandomPicture(kWidth, kHeight, 2), mask = maskPicture;
     for (auto _ : state) {
         state.PauseTiming();
         mask.pixels = maskPicture.pixels;
@@ -52,7 +44,8 @@ BENCHMARK(BM_MaskWipeFrame)->Unit(benchmark::kMillisecond);
 
 // A frame at level 255 over a random mask: nearly every pixel is blended, the costliest frame.
 void BM_MaskFadeFrame(benchmark::State& state) {
-    const Surface next = RandomPicture(1), old = RandomPicture(2), mask = RandomPicture(3);
+    const Surface next = RandomPicture(kWidth, kHeight, 1), old = RandomPicture(kWidth, kHeight, 2);
+    const Surface mask = RandomPicture(kWidth, kHeight, 3);
     Surface display = old;
     std::vector<uint8_t> done(size_t(kWidth) * kHeight, 0);
     for (auto _ : state) {

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "bench/bench_engine.h"
+#include "bench/bench_pictures.h"
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
 
@@ -21,18 +21,13 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-void Randomise(Surface& s, uint32_t seed) {
-    std::mt19937 random(seed);
-    for (uint8_t& b : s.pixels) b = uint8_t(random());
-}
-
 // A standing picture of 320×560 shown, with a mask that is opaque in an upright body, clear around it and
 // soft at its edge, as a character drawn on a transparent ground.
 void LoadStandingPicture(Surface& s, uint32_t seed) {
     constexpr int shown = 320, height = 560;
     s.Reset();
     s.CreateBlank(shown * 2, height, 24);
-    Randomise(s, seed);
+    RandomisePixels(s, seed);
     for (int y = 0; y < height; ++y) {
         uint8_t* mask = s.Row(y) + shown * 3;
         for (int x = 0; x < shown; ++x) {
@@ -49,7 +44,7 @@ std::unique_ptr<EngineState> SceneState800() {
     state->screen = ScreenSize{kWidth, kHeight};
     CreateScreenSurfaces(*state);
     ResetSceneSettings(*state);
-    Randomise(state->surfaces.background, 1);
+    RandomisePixels(state->surfaces.background, 1);
     SceneState& scene = state->scene;
     for (size_t i = 0; i < 3; ++i) {
         StandingSlot& slot = scene.slots[i];

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_pictures.h"
 #include "graphics/surface.h"
 
 namespace vantrelle {
@@ -17,16 +18,11 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-void Randomise(Surface& s, uint32_t seed) {
-    std::mt19937 random(seed);
-    for (uint8_t& b : s.pixels) b = uint8_t(random());
-}
-
 // A picture with a mask of soft edges and holes: a third opaque, a third clear, a third in between.
 Surface AlphaPicture() {
     Surface s;
     s.CreateBlank(kWidth * 2, kHeight, 24);
-    Randomise(s, 1);
+    RandomisePixels(s, 1);
     std::mt19937 random(2);
     for (int y = 0; y < kHeight; ++y) {
         uint8_t* mask = s.Row(y) + kWidth * 3;
@@ -65,7 +61,7 @@ void TimeAgainstMemcpy(benchmark::State& bench, Surface& dest, Draw draw) {
 Surface Destination() {
     Surface dest;
     dest.CreateBlank(kWidth, kHeight, 24);
-    Randomise(dest, 3);
+    RandomisePixels(dest, 3);
     return dest;
 }
 
