@@ -9,6 +9,7 @@
 #include "core/call_stack.h"
 #include "core/command_table.h"
 #include "core/label_table.h"
+#include "core/message_pump.h"
 #include "core/random.h"
 #include "core/script_image.h"
 #include "core/variables.h"
@@ -114,6 +115,7 @@ struct EngineState {
     TextOutputState textOutput;       // the display-line settings of the text commands
     InputState input;
     LookbackLog lookback;             // the pages of text shown so far
+    MessagePump pump;                 // the event pump's settings and scratch queue
     WaitState waits;                  // click wait, timed waits, automatic modes, the script timer
     MainWindowState window;           // the main window's record (full screen, last message, timer, About box)
     MenuBarState menu;                // the menu bar's model and flags

@@ -6,13 +6,13 @@
 #include "core/control_flow.h"
 #include "core/engine_state.h"
 #include "core/error_report.h"
+#include "core/message_pump.h"
 #include "core/script_reader.h"
 #include "core/sjis.h"
 #include "core/startup.h"
 #include "persist/save_files.h"
 #include "shell/main_window.h"
 #include "text/text_output.h"
-#include "text/waits.h"
 
 namespace vantrelle {
 

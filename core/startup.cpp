@@ -1,4 +1,5 @@
 // The initialisation sequence with its restart point, and the reset routine.
+#include "core/message_pump.h"
 #include "core/startup.h"
 
 #include <string>
@@ -67,6 +68,7 @@ void SetDefaultSettings(EngineState& state) {
     state.textWindow = TextWindow{};
     state.textOutput = TextOutputState{};
     state.waits = WaitState{};
+    state.pump.skipKeyCtrlAlt = false;
     state.cursors.lookbackButtonsSet = false;
     state.text = TextState{};
     state.text.defineFace = platform::Utf8ToSjis("ＭＳ ゴシック");

@@ -11,6 +11,7 @@
 #include "core/engine_state.h"
 #include "core/error_report.h"
 #include "core/expression.h"
+#include "core/message_pump.h"
 #include "core/profile_reader.h"
 #include "core/script_reader.h"
 #include "core/sjis.h"
@@ -20,7 +21,6 @@
 #include "platform/process.h"
 #include "plugin/layer_plugins.h"
 #include "sound/sound_channels.h"
-#include "text/waits.h"
 
 namespace vantrelle {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "core/message_pump.h"
 #include "graphics/effect_frames.h"
 #include "graphics/image_loader.h"
 #include "graphics/mul_table.h"
 #include "graphics/screen_surfaces.h"
-#include "text/waits.h"
 
 namespace vantrelle {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "core/engine_state.h"
 #include "core/error_report.h"
+#include "core/message_pump.h"
 #include "graphics/effect_frames.h"
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
-#include "text/waits.h"
 
 namespace vantrelle {
 namespace {

@@ -7,13 +7,13 @@
 
 #include "core/engine_state.h"
 #include "core/error_report.h"
+#include "core/message_pump.h"
 #include "graphics/effects.h"
 #include "graphics/image_spec.h"
 #include "graphics/screen_surfaces.h"
 #include "platform/files.h"
 #include "plugin/effect_plugin.h"
 #include "plugin/plugin_library.h"
-#include "text/waits.h"
 
 namespace vantrelle {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "core/command_table.h"
 #include "core/engine_state.h"
+#include "core/message_pump.h"
 #include "core/script_reader.h"
 #include "shell/menu_bar.h"
-#include "text/waits.h"
 
 namespace vantrelle {
 

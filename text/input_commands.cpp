@@ -148,7 +148,7 @@ void CommandAutoclick(EngineState& state) {
 
 void CommandAutomode(EngineState& state) { state.input.autoModeAllowed = true; }
 void CommandAutomodeTime(EngineState& state) { state.waits.autoModeTime = ReadExpression(state); }
-void CommandCtrlalt(EngineState& state) { state.waits.ctrlAlt = true; }
+void CommandCtrlalt(EngineState& state) { state.pump.skipKeyCtrlAlt = true; }
 void CommandModePelsin(EngineState& state) { state.waits.noPointerKick = true; }
 
 void CommandClickvoice(EngineState& state) {

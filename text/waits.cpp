@@ -1,13 +1,9 @@
-// Sleeping and pumping window events, the skip key, the queue clean-up before waits, and the timed waits.
+// The reset of the waits, the click cursor placement, the timed waits and the pointer kick.
 #include "text/waits.h"
 
-#include <cstdio>
-
-#include "core/engine_exit.h"
 #include "core/engine_state.h"
 #include "core/startup.h"
 #include "graphics/sprites.h"
-#include "shell/main_window.h"
 
 namespace vantrelle {
 
@@ -22,15 +18,6 @@ void ResetWaits(EngineState& state) {
     waits.menuMode = false;
     waits.windowErased = false;
     state.input.autoMode = false;
-}
-
-bool KeyHeldInFront(const EngineState& state, Key key) {
-    return state.platform->HasFocus() && state.platform->IsKeyDown(key);
-}
-
-bool SkipKeyHeld(const EngineState& state) {
-    if (!KeyHeldInFront(state, Key::Control)) return false;
-    return !state.waits.ctrlAlt || state.platform->IsKeyDown(Key::Alt);
 }
 
 bool ResetRequested(const EngineState& state) {
@@ -49,47 +36,6 @@ void SetClickCursor(EngineState& state, int kind, int x, int y) {
     waits.cursorX = cursor.offsetX + (cursor.relative ? x : 0);
     waits.cursorY = cursor.offsetY + (cursor.relative ? y : 0);
 }
-
-namespace {
-
-bool DroppedKind(const Event& event, unsigned kinds) {
-    const bool left = event.button == platform::MouseButton::Left;
-    switch (event.type) {
-    case Event::Type::MouseUp: return left && (kinds & kQueuedLeftButtonUp) != 0;
-    case Event::Type::MouseDown: return left && (kinds & kQueuedLeftButtonDown) != 0;
-    case Event::Type::Char: return (kinds & kQueuedCharacters) != 0;
-    default: return false;
-    }
-}
-
-}  // namespace
-
-void DropQueuedEvents(EngineState& state, unsigned kinds) {
-    std::vector<Event>& kept = state.waits.requeue;
-    kept.clear();
-    Event event;
-    while (state.platform->PollEvent(event)) {
-        if (!DroppedKind(event, kinds)) kept.push_back(std::move(event));
-    }
-    for (Event& k : kept) state.platform->PostEvent(std::move(k));
-    kept.clear();
-}
-
-bool TakeQueuedEvent(EngineState& state, unsigned kinds) {
-    std::vector<Event>& kept = state.waits.requeue;
-    kept.clear();
-    bool taken = false;
-    Event event;
-    while (state.platform->PollEvent(event)) {
-        if (!taken && DroppedKind(event, kinds)) taken = true;
-        else kept.push_back(std::move(event));
-    }
-    for (Event& k : kept) state.platform->PostEvent(std::move(k));
-    kept.clear();
-    return taken;
-}
-
-void DropQueuedClicks(EngineState& state) { DropQueuedEvents(state, kQueuedLeftButtonUp | kQueuedCharacters); }
 
 void TimedWait(EngineState& state, uint32_t ms, bool skippable) {
     DropQueuedClicks(state);
@@ -117,42 +63,6 @@ void PostPointerMove(EngineState& state) {
     event.type = Event::Type::MouseMove;
     state.platform->PointerPosition(event.x, event.y);
     state.platform->PostEvent(std::move(event));
-}
-
-void EngineSleep(EngineState& state, uint32_t ms) {
-    state.platform->Sleep(ms);
-    if (state.platform->TimeLimitReached()) {
-        std::fprintf(stderr, "vantrelle: the virtual clock passed --max-time (%u ms)\n", state.platform->Ticks());
-        throw EngineExit{kExitTimeLimit};
-    }
-}
-
-void DispatchWindowEvent(EngineState& state, const platform::Event& event) {
-    if (!TranslateAccelerator(state, event)) HandleWindowEvent(state, event);
-}
-
-bool PumpMessageNoSleep(EngineState& state) {
-    platform::Event event;
-    // The timer's duty comes only when no event waits, as the window system delivers its timer.
-    if (!state.platform->PollEvent(event)) return RunWindowTimerIfDue(state);
-    DispatchWindowEvent(state, event);
-    return true;
-}
-
-bool PumpMessage(EngineState& state) {
-    EngineSleep(state, 2);
-    return PumpMessageNoSleep(state);
-}
-
-void WaitPumping(EngineState& state, uint32_t ms) {
-    const uint32_t start = state.platform->Ticks();
-    while (state.platform->Ticks() - start < ms) {
-        // Take every waiting event before sleeping again, so a burst of input never lags behind the clock.
-        while (PumpMessageNoSleep(state)) {}
-        const uint32_t elapsed = state.platform->Ticks() - start;
-        if (elapsed >= ms) break;
-        EngineSleep(state, ms - elapsed < 2 ? ms - elapsed : 2);
-    }
 }
 
 }  // namespace vantrelle

@@ -10,6 +10,7 @@
 
 #include "core/command_table.h"
 #include "core/engine_state.h"
+#include "core/message_pump.h"
 #include "core/variables.h"
 #include "graphics/effect_frames.h"
 #include "graphics/effects.h"

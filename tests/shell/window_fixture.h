@@ -11,11 +11,11 @@
 
 #include "core/label_table.h"
 #include "core/main_loop.h"
+#include "core/message_pump.h"
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
 #include "tests/core/in_process_engine.h"
 #include "tests/support/game_folder.h"
-#include "text/waits.h"
 
 namespace vantrelle::testing {
 

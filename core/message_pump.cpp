@@ -1,0 +1,101 @@
+// Sleeping and pumping window events, the skip key, and the queue clean-up before waits.
+#include "core/message_pump.h"
+
+#include <cstdio>
+
+#include "core/engine_exit.h"
+#include "core/engine_state.h"
+#include "shell/main_window.h"
+
+namespace vantrelle {
+
+using platform::Event;
+using platform::Key;
+
+void EngineSleep(EngineState& state, uint32_t ms) {
+    state.platform->Sleep(ms);
+    if (state.platform->TimeLimitReached()) {
+        std::fprintf(stderr, "vantrelle: the virtual clock passed --max-time (%u ms)\n", state.platform->Ticks());
+        throw EngineExit{kExitTimeLimit};
+    }
+}
+
+void DispatchWindowEvent(EngineState& state, const platform::Event& event) {
+    if (!TranslateAccelerator(state, event)) HandleWindowEvent(state, event);
+}
+
+bool PumpMessageNoSleep(EngineState& state) {
+    platform::Event event;
+    // The timer's duty comes only when no event waits, as the window system delivers its timer.
+    if (!state.platform->PollEvent(event)) return RunWindowTimerIfDue(state);
+    DispatchWindowEvent(state, event);
+    return true;
+}
+
+bool PumpMessage(EngineState& state) {
+    EngineSleep(state, 2);
+    return PumpMessageNoSleep(state);
+}
+
+void WaitPumping(EngineState& state, uint32_t ms) {
+    const uint32_t start = state.platform->Ticks();
+    while (state.platform->Ticks() - start < ms) {
+        // Take every waiting event before sleeping again, so a burst of input never lags behind the clock.
+        while (PumpMessageNoSleep(state)) {}
+        const uint32_t elapsed = state.platform->Ticks() - start;
+        if (elapsed >= ms) break;
+        EngineSleep(state, ms - elapsed < 2 ? ms - elapsed : 2);
+    }
+}
+
+bool KeyHeldInFront(const EngineState& state, Key key) {
+    return state.platform->HasFocus() && state.platform->IsKeyDown(key);
+}
+
+bool SkipKeyHeld(const EngineState& state) {
+    if (!KeyHeldInFront(state, Key::Control)) return false;
+    return !state.pump.skipKeyCtrlAlt || state.platform->IsKeyDown(Key::Alt);
+}
+
+namespace {
+
+bool DroppedKind(const Event& event, unsigned kinds) {
+    const bool left = event.button == platform::MouseButton::Left;
+    switch (event.type) {
+    case Event::Type::MouseUp: return left && (kinds & kQueuedLeftButtonUp) != 0;
+    case Event::Type::MouseDown: return left && (kinds & kQueuedLeftButtonDown) != 0;
+    case Event::Type::Char: return (kinds & kQueuedCharacters) != 0;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void DropQueuedEvents(EngineState& state, unsigned kinds) {
+    std::vector<Event>& kept = state.pump.requeue;
+    kept.clear();
+    Event event;
+    while (state.platform->PollEvent(event)) {
+        if (!DroppedKind(event, kinds)) kept.push_back(std::move(event));
+    }
+    for (Event& k : kept) state.platform->PostEvent(std::move(k));
+    kept.clear();
+}
+
+bool TakeQueuedEvent(EngineState& state, unsigned kinds) {
+    std::vector<Event>& kept = state.pump.requeue;
+    kept.clear();
+    bool taken = false;
+    Event event;
+    while (state.platform->PollEvent(event)) {
+        if (!taken && DroppedKind(event, kinds)) taken = true;
+        else kept.push_back(std::move(event));
+    }
+    for (Event& k : kept) state.platform->PostEvent(std::move(k));
+    kept.clear();
+    return taken;
+}
+
+void DropQueuedClicks(EngineState& state) { DropQueuedEvents(state, kQueuedLeftButtonUp | kQueuedCharacters); }
+
+}  // namespace vantrelle
