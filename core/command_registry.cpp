@@ -20,6 +20,8 @@ void RegisterAllCommands(EngineState& state) {
     RegisterTextWindowCommands(table);
     RegisterTextOutputCommands(table);
     RegisterInputCommands(table);
+    RegisterRecordCommands(table);
+    RegisterSaveCommands(table);
     RegisterCommandIndex(table);
 }
 

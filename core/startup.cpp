@@ -75,6 +75,9 @@ void SetDefaultSettings(EngineState& state) {
     state.text.gameFace = state.text.defineFace;
     state.text.currentFace = state.text.defineFace;
     state.readSkipMode = true;
+    const bool announced = state.saves.fallbackAnnounced;
+    state.saves = SaveSettings{};
+    state.saves.fallbackAnnounced = announced;
     state.errorSave = false;
     state.noLoadError = false;
     state.input.autoModeAllowed = false;

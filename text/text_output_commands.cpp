@@ -13,6 +13,7 @@
 #include "core/variables.h"
 #include "graphics/scene.h"
 #include "graphics/sprites.h"
+#include "persist/persistent_records.h"
 #include "text/lookback.h"
 #include "text/text_output.h"
 #include "text/text_window.h"
@@ -147,6 +148,7 @@ void CommandModeToli(EngineState& state) { state.textOutput.modeToli = true; }
 // One bit per script byte; the last few bytes of a script whose length is not a multiple of 8 have none.
 void CommandKidokuskip(EngineState& state) {
     state.readTextRecord.assign(size_t(std::max(state.script.length, 0)) / 8, 0);
+    LoadReadTextRecord(state);
 }
 
 void CommandGetnextline(EngineState& state) {
