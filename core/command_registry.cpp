@@ -20,6 +20,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterTextWindowCommands(table);
     RegisterTextOutputCommands(table);
     RegisterInputCommands(table);
+    RegisterLookbackCommands(table);
     RegisterRecordCommands(table);
     RegisterSaveCommands(table);
     RegisterCommandIndex(table);

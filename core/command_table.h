@@ -81,6 +81,7 @@ void RegisterEffectCommands(CommandTable& table);        // graphics/effect_comm
 void RegisterTextWindowCommands(CommandTable& table);    // text/text_window_commands.cpp
 void RegisterTextOutputCommands(CommandTable& table);    // text/text_output_commands.cpp
 void RegisterInputCommands(CommandTable& table);         // text/input_commands.cpp
+void RegisterLookbackCommands(CommandTable& table);      // text/lookback_commands.cpp
 void RegisterRecordCommands(CommandTable& table);        // persist/persistent_records.cpp
 void RegisterSaveCommands(CommandTable& table);          // persist/save_commands.cpp
 void RegisterCommandIndex(CommandTable& table);         // core/command_index.cpp

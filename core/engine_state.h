@@ -116,6 +116,7 @@ struct EngineState {
     TextOutputState textOutput;       // the display-line settings of the text commands
     InputState input;
     LookbackLog lookback;             // the pages of text shown so far
+    LookbackSettings lookbackSettings;  // the lookback display's colour, voice and buttons (define block)
     MessagePump pump;                 // the event pump's settings and scratch queue
     WaitState waits;                  // click wait, timed waits, automatic modes, the script timer
     MainWindowState window;           // the main window's record (full screen, last message, timer, About box)

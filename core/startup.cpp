@@ -70,6 +70,7 @@ void SetDefaultSettings(EngineState& state) {
     state.waits = WaitState{};
     state.pump.skipKeyCtrlAlt = false;
     state.cursors.lookbackButtonsSet = false;
+    state.lookbackSettings = LookbackSettings{};
     state.text = TextState{};
     state.text.defineFace = platform::Utf8ToSjis("ＭＳ ゴシック");
     state.text.gameFace = state.text.defineFace;

@@ -169,7 +169,10 @@ void ClickWait(EngineState& state) {
             if (HandleRightClick(state, cursor) == RightClickOutcome::LeaveWait) return;
         }
         if (cursor.image != nullptr && state.window.lastMessage == WindowMessage::Wheel && input.lastEventValue > 0) {
-            // The wheel turned away from the player opens the lookback display here once it exists.
+            OpenLookbackDisplay(state);
+            // A wheel turn over an empty log is answered too: the next pass must not open it again.
+            state.window.lastMessage = WindowMessage::None;
+            if (ResetRequested(state)) return;
         }
         AnimateCells(state);
         if (cursor.image != nullptr) AnimateCursor(state, cursor);

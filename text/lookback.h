@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/glyph_renderer.h"
+
 namespace vantrelle {
 
 struct EngineState;
@@ -18,6 +20,15 @@ struct LookbackLog {
     bool pageClosed = false;
     bool recording = true;          // lookbackon / lookbackoff; on after every reset
     int maxPages = 128;             // maxkaisoupage
+};
+
+// The lookback display's settings, from the define block (every initialisation starts from these defaults).
+struct LookbackSettings {
+    TextColour colour{255, 255, 64};  // lookbackcolor
+    std::string voice;                // lookbackvoice: played at every page change
+    bool spriteButtons = false;       // lookbacksp: two sprites stand for the buttons
+    int olderSprite = 0;
+    int newerSprite = 0;
 };
 
 // Appends one byte of shown text (two per character, a line feed per line break, ruby as "(base/ruby)")
@@ -33,5 +44,12 @@ void ClearLookbackLog(EngineState& state);
 const std::string* LookbackPage(const EngineState& state, int n);
 // Reset: recording on.
 void ResetLookback(EngineState& state);
+
+// The lookback display: shows the closed pages one at a time in the text window, newest first, and lets
+// the player page with the wheel, the cursor and page keys and its two buttons; a click elsewhere, a right
+// click or Esc leaves it. Returns 1 when pages were shown, 0 when the log held none or a reset request
+// from the menu bar ended it. Opened by the click wait on the wheel, by selections and by the right-click
+// menu; runs its own wait on the main thread.
+int OpenLookbackDisplay(EngineState& state);
 
 }  // namespace vantrelle

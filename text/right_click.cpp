@@ -43,8 +43,7 @@ void RightClick(EngineState& state) {
     switch (state.hooks.rightClickMode) {
     case RightClickMode::Nothing: return;
     case RightClickMode::Subroutine: EnterRightClickSubroutine(state); return;
-    case RightClickMode::Lookback:
-        // The lookback display opens here once it exists; until then the window erase stands in for it.
+    case RightClickMode::Lookback: OpenLookbackDisplay(state); return;
     case RightClickMode::Menu:
         // The script's own menu opens here once it exists; until then the window erase stands in for it.
     case RightClickMode::WindowErase:
