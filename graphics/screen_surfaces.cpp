@@ -34,12 +34,12 @@ void CopyToWindow(EngineState& state, const Surface& source, ClipRect rect) {
     const size_t bytes = size_t(right - left + 1) * 3;
     for (int y = top; y <= bottom; ++y)
         std::memcpy(window.Row(y) + size_t(left) * 3, source.Row(y) + size_t(left) * 3, bytes);
-    state.surfaces.windowChanged = true;
+    MarkWindowChanged(state, ClipRect{left, top, right, bottom});
 }
 
 void CopyToWindowAt(EngineState& state, const Surface& source, int sx, int sy, int w, int h, int x, int y) {
     state.surfaces.window.BitBlt(x, y, w, h, source, sx, sy);
-    state.surfaces.windowChanged = true;
+    if (w > 0 && h > 0) MarkWindowChanged(state, ClipRect{x, y, x + w - 1, y + h - 1});
 }
 
 void CopyWholeToWindow(EngineState& state, const Surface& source) {
@@ -61,13 +61,39 @@ void ScrollWindow(EngineState& state, int dx, int dy) {
     } else {
         for (int y = -dy; y < h; ++y) moveRow(y);
     }
-    state.surfaces.windowChanged = true;
+    MarkWholeWindowChanged(state);
+}
+
+void MarkWindowChanged(EngineState& state, ClipRect rect) {
+    const Surface& window = state.surfaces.window;
+    rect.left = std::max(rect.left, 0);
+    rect.top = std::max(rect.top, 0);
+    rect.right = std::min(rect.right, window.width - 1);
+    rect.bottom = std::min(rect.bottom, window.height - 1);
+    if (rect.right < rect.left || rect.bottom < rect.top) return;
+    std::optional<ClipRect>& dirty = state.surfaces.windowDirty;
+    if (!dirty) {
+        dirty = rect;
+        return;
+    }
+    dirty->left = std::min(dirty->left, rect.left);
+    dirty->top = std::min(dirty->top, rect.top);
+    dirty->right = std::max(dirty->right, rect.right);
+    dirty->bottom = std::max(dirty->bottom, rect.bottom);
+}
+
+void MarkWholeWindowChanged(EngineState& state) {
+    const Surface& window = state.surfaces.window;
+    MarkWindowChanged(state, ClipRect{0, 0, window.width - 1, window.height - 1});
 }
 
 void UpdateWindow(EngineState& state) {
-    if (!state.surfaces.windowChanged) return;
-    state.surfaces.windowChanged = false;
-    state.platform->Present(state.surfaces.window.View());
+    std::optional<ClipRect>& dirty = state.surfaces.windowDirty;
+    if (!dirty) return;
+    const ClipRect r = *dirty;
+    dirty.reset();
+    state.platform->PresentChanged(state.surfaces.window.View(),
+                                   platform::FrameRect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1});
 }
 
 void PresentDisplay(EngineState& state) {

@@ -2,6 +2,8 @@
 // surfaces; and the window's own picture, through which everything reaches the screen.
 #pragma once
 
+#include <optional>
+
 #include "graphics/surface.h"
 
 namespace vantrelle {
@@ -17,7 +19,8 @@ struct ScreenSurfaces {
     // The picture in the window right now. Transitions, text and cursors copy pieces of other surfaces into
     // it (CopyToWindow) and then show it (UpdateWindow); it is what screenshots and repaints show.
     Surface window;
-    bool windowChanged = false;  // something was copied in since the last UpdateWindow
+    // What was copied into the window picture since the last UpdateWindow (inclusive), if anything.
+    std::optional<ClipRect> windowDirty;
 };
 
 // (Re)creates every screen surface at the current screen size. Called by the initialisation.
@@ -35,8 +38,13 @@ void CopyToWindowAt(EngineState& state, const Surface& source, int sx, int sy, i
 void CopyWholeToWindow(EngineState& state, const Surface& source);
 // Moves the window picture's content by (dx, dy) pixels; what moves in from outside keeps the old pixels.
 void ScrollWindow(EngineState& state, int dx, int dy);
-// Shows the window picture when something was copied in since the last call (the platform keeps the frame
-// for repaints and screenshots).
+// Widens what UpdateWindow shows by the inclusive rectangle (cut to the screen), or by the whole window
+// picture, for code that draws into the window picture itself.
+void MarkWindowChanged(EngineState& state, ClipRect rect);
+void MarkWholeWindowChanged(EngineState& state);
+// Shows what was copied into the window picture since the last call. The platform takes the changed part
+// at once (repaints and screenshots are exact) and puts it on the screen at the display's pace, so calling
+// this after every glyph or transition step costs only the copy of what changed.
 void UpdateWindow(EngineState& state);
 // The paint handler: the whole display surface to the window, shown at once.
 void PresentDisplay(EngineState& state);

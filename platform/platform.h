@@ -103,6 +103,14 @@ struct FrameView {
     bool bottomUp = true;
 };
 
+// A rectangle of game pixels: top-left corner and size.
+struct FrameRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // The audio device: the backend pulls interleaved signed 16-bit stereo frames from the callback.
 // `frames` is the number of sample frames wanted; the callback fills out[0 .. frames*channels).
 struct AudioFormat {
@@ -132,8 +140,15 @@ public:
     virtual void SetTitle(std::string_view sjisTitle) = 0;
     // The window title as last set, Shift-JIS.
     virtual std::string Title() const = 0;
-    // Shows the frame (game size). The backend keeps a copy: it repaints from it and takes screenshots of it.
+    // Shows the frame (game size) at once. The backend keeps a copy: it repaints from it and takes
+    // screenshots of it.
     virtual void Present(const FrameView& frame) = 0;
+    // The window's picture `frame` (game size) changed inside `changed` (game pixels; cut to the game area).
+    // That part is copied into the kept frame at once, so screenshots and repaints always show the latest
+    // picture. Putting it on the screen is paced: at most once a display refresh (the display's rate, 60 Hz
+    // when it tells none), now when a refresh is due, otherwise as soon as one is due while the engine
+    // sleeps, yields or polls for events. The engine never waits for the screen here.
+    virtual void PresentChanged(const FrameView& frame, FrameRect changed) = 0;
     // Desktop full screen, the picture scaled to fit with its aspect kept and centred; no display-mode change.
     virtual bool SetFullScreen(bool on) = 0;
     virtual bool IsFullScreen() const = 0;

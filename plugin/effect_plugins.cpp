@@ -39,7 +39,7 @@ struct PluginCall {
 void PresentWindow(void* context) {
     auto* call = static_cast<PluginCall*>(context);
     if (call->pending) return;
-    call->state->surfaces.windowChanged = true;
+    MarkWholeWindowChanged(*call->state);
     UpdateWindow(*call->state);
 }
 
@@ -87,7 +87,7 @@ void RunEffectPlugin(EngineState& state, int duration, const std::string& dllStr
         s.display.BitBlt(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, s.scene, r.left, r.top);
         CopyToWindow(state, s.display, r);
         // The plug-in may have drawn anywhere in the window picture: show it as it now stands.
-        s.windowChanged = true;
+        MarkWholeWindowChanged(state);
         UpdateWindow(state);
     }
     state.scene.dirty = {};

@@ -283,6 +283,11 @@ void LineRun::CharacterDelay() {
     const uint32_t deadline = charStart + uint32_t(EffectiveTextSpeed(state));
     if (int32_t(deadline - platform.Ticks()) < 0) return;
     while (!lineSkipped && !state.input.skipMode) {
+        // A skip key already held skips the line before any sleep: skipping runs at the machine's pace.
+        if (SkipKeyHeld(state)) {
+            lineSkipped = true;
+            break;
+        }
         const bool handled = PumpMessage(state);
         const WindowMessage message = state.window.lastMessage;
         const bool enter = message == WindowMessage::Char && state.input.lastEventValue == 13;

@@ -63,6 +63,8 @@ public:
     void SetTitle(std::string_view sjisTitle) override { title_ = sjisTitle; }
     std::string Title() const override { return title_; }
     void Present(const FrameView& frame) override;
+    // Headless there is no screen to pace: the kept frame takes the change at once.
+    void PresentChanged(const FrameView& frame, FrameRect changed) override;
     bool SetFullScreen(bool on) override {
         fullScreen_ = on;
         return true;
@@ -162,16 +164,20 @@ private:
     int pointerX_ = 0, pointerY_ = 0;
 };
 
-void HeadlessPlatform::Present(const FrameView& frame) {
+void HeadlessPlatform::Present(const FrameView& frame) { PresentChanged(frame, {0, 0, frame.width, frame.height}); }
+
+void HeadlessPlatform::PresentChanged(const FrameView& frame, FrameRect changed) {
     if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 || frame.stride < frame.width * 3) return;
     // The frame should be of the game size; of any other only the part that overlaps the game area is kept.
-    const int width = std::min(frame.width, width_);
-    const int height = std::min(frame.height, height_);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) {
+    const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
+    const int right = int(std::min<int64_t>({int64_t(changed.x) + changed.width, frame.width, width_}));
+    const int bottom = int(std::min<int64_t>({int64_t(changed.y) + changed.height, frame.height, height_}));
+    if (right <= left || bottom <= top) return;
+    const std::size_t offset = std::size_t(left) * 3, bytes = std::size_t(right - left) * 3;
+    for (int y = top; y < bottom; ++y) {
         const int sourceRow = frame.bottomUp ? frame.height - 1 - y : y;
-        const uint8_t* src = frame.pixels + static_cast<std::size_t>(sourceRow) * static_cast<std::size_t>(frame.stride);
-        std::copy(src, src + rowBytes, frame_.begin() + static_cast<std::ptrdiff_t>(y) * width_ * 3);
+        const uint8_t* src = frame.pixels + std::size_t(sourceRow) * std::size_t(frame.stride) + offset;
+        std::copy(src, src + bytes, frame_.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(width_) * 3 + offset));
     }
 }
 

@@ -156,6 +156,7 @@ uint32_t NextCodePoint(std::string_view& text) {
 }  // namespace
 
 bool SdlPlatform::PollEvent(Event& event) {
+    ShowIfDue();
     SDL_Event sdlEvent;
     while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
         TranslateSdlEvent(sdlEvent);

@@ -56,6 +56,9 @@ MessageBoxAnswer SdlPlatform::ShowMessageBox(std::string_view sjisText, std::str
     std::string line = "[" + caption + "] " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+    if (unshown_.width > 0) {
+        Repaint();  // the player reads the box over the picture as it is now
+    }
 
     BoxButtons box = ButtonsFor(buttons);
     SDL_MessageBoxData data{};

@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "platform/png_writer.h"
 
@@ -152,10 +151,6 @@ std::optional<PixelRect> SdlPlatform::MenuPopupBounds(std::string_view sjisLabel
 }
 
 uint32_t SdlPlatform::Ticks() const { return SDL_GetTicks(); }
-
-void SdlPlatform::Sleep(uint32_t ms) { SDL_Delay(ms); }
-
-void SdlPlatform::Yield() { std::this_thread::yield(); }
 
 bool SdlPlatform::SaveScreenshot(const std::string& path) const {
     FrameView view;

@@ -3,9 +3,15 @@
 // One instance at a time: it owns SDL itself (SDL_Init in Start, SDL_Quit when destroyed). Everything runs on
 // the main thread except the audio callback, which SDL calls on its audio thread.
 //
-// The picture: the engine's frames are kept (top-down BGR24) and copied into a streaming texture of the game
-// size, which the renderer draws letterboxed into the window (picture_placement.h). Exposed and resized
-// windows are repainted from the kept frame inside PollEvent.
+// The picture: the engine's frames are kept (top-down BGR24) and converted into a streaming texture of the
+// game size in the display's own 32-bit format, which the renderer draws letterboxed into the window
+// (picture_placement.h). Exposed and resized windows are repainted from the kept frame inside PollEvent.
+//
+// Pacing (sdl_frame_pacing.cpp): PresentChanged copies the changed rectangle into the kept frame at once and
+// widens the part not yet on screen; the texture upload (that part only) and the renderer's present happen
+// at most once a display refresh: when one is due at the change itself, or while the engine sleeps, yields
+// or polls once one is due. The renderer does not wait for vertical sync, so the engine never waits for the
+// screen; the refresh rate only spaces the presents.
 //
 // Menu bar (sdl_menu_bar.h): drawn with Dear ImGui across the top of the window. In a window the bar has a
 // band of its own, MenuBarUi::kBarHeight units above the picture, so the window is that much taller than the
@@ -23,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pixel_rows.h"
 #include "platform/platform.h"
 #include "platform/sdl/picture_placement.h"
 #include "platform/sdl/sdl_menu_bar.h"
@@ -35,7 +42,7 @@ union SDL_Event;
 
 namespace vantrelle::platform {
 
-class SdlPlatform final : public Platform {
+class SdlPlatform : public Platform {
 public:
     SdlPlatform() = default;
     SdlPlatform(const SdlPlatform&) = delete;
@@ -58,6 +65,7 @@ public:
     void SetTitle(std::string_view sjisTitle) override;
     std::string Title() const override { return title_; }
     void Present(const FrameView& frame) override;
+    void PresentChanged(const FrameView& frame, FrameRect changed) override;
     bool SetFullScreen(bool on) override;
     bool IsFullScreen() const override { return fullScreen_; }
     bool HasFocus() const override;
@@ -88,6 +96,11 @@ public:
     void LockAudio() override;
     void UnlockAudio() override;
 
+    // How many times the window's picture reached the screen (renderer presents), and the time between two
+    // display refreshes in milliseconds, as the pacing uses it. For tests and benchmarks.
+    uint64_t PresentCount() const { return presentCount_; }
+    double FrameIntervalMs() const;
+
     // The SDL id of the main window (0 before CreateMainWindow), as SDL events carry it.
     uint32_t WindowId() const;
     // The menu bar as last set (nullopt when removed) and whether it is to be shown.
@@ -116,7 +129,23 @@ private:
     bool RecreateTexture();
     void ResetFrameToBlack();
     PicturePlacement CurrentPlacement() const;
+    // Uploads what changed and presents: the only place the window reaches the screen.
     void Repaint();
+
+    // frame pacing (sdl_frame_pacing.cpp)
+    // Copies the rectangle (already cut to the game area) of `frame` into the kept frame.
+    void CopyIntoKeptFrame(const FrameView& frame, FrameRect rect);
+    void MarkUnshown(FrameRect rect);
+    // Converts the unshown part of the kept frame into the texture.
+    void UploadUnshown();
+    // Milliseconds, rounded up, until the next present is allowed (0: now).
+    uint32_t MsUntilFrameDue() const;
+    // Presents when something is unshown and a display refresh is due.
+    void ShowIfDue();
+    // The display's refresh rate for the window as it is placed now (60 Hz when the display tells none).
+    void UpdateFrameInterval();
+    // The texture format: the window's own 32-bit order when the renderer takes it, else RGB888.
+    uint32_t ChooseTextureFormat() const;
     // Window size in units and drawable pixels per unit, as the bar is laid out in them.
     void BarFrameGeometry(PixelSize& window, float& scaleX, float& scaleY) const;
 
@@ -161,6 +190,11 @@ private:
     int gameWidth_ = 640;
     int gameHeight_ = 480;
     std::vector<uint8_t> frame_;  // the last frame, top-down BGR24, gameWidth_ * 3 bytes per row
+    Pixel32Order textureOrder_ = Pixel32Order::Bgrx;  // the byte order of the texture's pixels
+    FrameRect unshown_;              // the part of frame_ not yet in the texture and on screen (width 0: none)
+    uint64_t lastPresentCounter_ = 0;  // SDL performance counter at the last present
+    uint64_t frameCounts_ = 0;         // performance counts between two display refreshes
+    uint64_t presentCount_ = 0;
     std::string title_;           // Shift-JIS, as last set
 
     bool fullScreen_ = false;

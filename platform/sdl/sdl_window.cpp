@@ -47,6 +47,7 @@ bool SdlPlatform::CreateMainWindow(int gameWidth, int gameHeight, int x, int y) 
         window_.reset();
         return false;
     }
+    UpdateFrameInterval();
     if (menuBar_) {
         // A bar set before the window existed is drawn from now on, in a band of its own.
         if (std::optional<MenuBarUi> ui = MenuBarUi::Create(renderer_.get())) {
@@ -118,13 +119,20 @@ bool SdlPlatform::RecreateTexture() {
     if (!renderer_) {
         return false;
     }
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
-                                     gameWidth_, gameHeight_));
+    uint32_t format = ChooseTextureFormat();
+    texture_.reset(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STREAMING, gameWidth_, gameHeight_));
+    if (!texture_ && format != SDL_PIXELFORMAT_RGB888) {
+        format = SDL_PIXELFORMAT_RGB888;
+        texture_.reset(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STREAMING, gameWidth_, gameHeight_));
+    }
     if (!texture_) {
         return false;
     }
+    textureOrder_ = format == SDL_PIXELFORMAT_BGR888 ? Pixel32Order::Rgbx : Pixel32Order::Bgrx;
     SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-    SDL_UpdateTexture(texture_.get(), nullptr, frame_.data(), gameWidth_ * 3);
+    // A new texture holds nothing yet: all of the kept frame goes in with the next present.
+    MarkUnshown({0, 0, gameWidth_, gameHeight_});
+    UploadUnshown();
     return true;
 }
 
@@ -170,6 +178,7 @@ void SdlPlatform::Repaint() {
     if (bar) {
         RefreshMenuBar();  // the bar follows the window's size and the model before it is drawn
     }
+    UploadUnshown();
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     if (texture_) {
@@ -181,6 +190,8 @@ void SdlPlatform::Repaint() {
         menuUi_->Render();
     }
     SDL_RenderPresent(renderer_.get());
+    lastPresentCounter_ = SDL_GetPerformanceCounter();
+    ++presentCount_;
 }
 
 void SdlPlatform::SetGameSize(int width, int height) {
@@ -213,15 +224,7 @@ void SdlPlatform::Present(const FrameView& frame) {
         frame.stride < frame.width * 3) {
         return;  // not a frame of the current game size: nothing sensible to show
     }
-    const size_t rowBytes = static_cast<size_t>(gameWidth_) * 3;
-    for (int row = 0; row < gameHeight_; ++row) {
-        int sourceRow = frame.bottomUp ? gameHeight_ - 1 - row : row;
-        std::memcpy(frame_.data() + static_cast<size_t>(row) * rowBytes,
-                    frame.pixels + static_cast<size_t>(sourceRow) * static_cast<size_t>(frame.stride), rowBytes);
-    }
-    if (texture_) {
-        SDL_UpdateTexture(texture_.get(), nullptr, frame_.data(), static_cast<int>(rowBytes));
-    }
+    CopyIntoKeptFrame(frame, {0, 0, gameWidth_, gameHeight_});
     Repaint();
 }
 
@@ -287,6 +290,7 @@ bool SdlPlatform::SetFullScreen(bool on) {
         SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_ + BarInset());
         SDL_SetWindowPosition(window_.get(), windowedX_, windowedY_);
     }
+    UpdateFrameInterval();
     Repaint();
     return true;
 }

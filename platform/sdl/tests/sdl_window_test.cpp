@@ -220,6 +220,40 @@ TEST_F(SdlWindowTest, PresentedBottomUpFrameShowsUprightAndIsKeptForScreenshots)
     EXPECT_EQ(Screenshot(), expected);
 }
 
+// Changes arrive row by row right after a present: screenshots take each at once, the screen takes them
+// all with one present once the display's next refresh is due, in a sleep or a poll of the engine's.
+TEST_F(SdlWindowTest, ChangesReachTheScreenAtMostOnceARefreshAndScreenshotsAtOnce) {
+    auto& sdl = static_cast<SdlPlatform&>(*platform_);
+    const double interval = sdl.FrameIntervalMs();
+    ASSERT_GT(interval, 0.0);
+    TestFrame before(kGameWidth, kGameHeight), after(kGameWidth, kGameHeight);
+    for (uint8_t& b : after.bytes) b = uint8_t(b ^ 0x40);
+    const auto afterPixel = [](int x, int y) { Bgr c = GamePixel(x, y); return Bgr{uint8_t(c.b ^ 0x40), uint8_t(c.g ^ 0x40), uint8_t(c.r ^ 0x40)}; };
+
+    for (const bool bySleep : {true, false}) {
+        platform_->Present((bySleep ? before : after).View());
+        TestFrame& next = bySleep ? after : before;
+        const uint64_t presents = sdl.PresentCount();
+        const uint32_t start = SDL_GetTicks();
+        for (int y = 0; y < kGameHeight; ++y) platform_->PresentChanged(next.View(), FrameRect{0, y, kGameWidth, 1});
+        EXPECT_EQ(Screenshot(), PngOf(next.View()));
+        if (SDL_GetTicks() - start + 1 < interval) {
+            EXPECT_EQ(sdl.PresentCount(), presents);
+        }
+
+        if (bySleep) {
+            platform_->Sleep(uint32_t(interval) + 2);
+        } else {
+            SDL_Delay(uint32_t(interval) + 2);
+            Event ignored;
+            platform_->PollEvent(ignored);
+        }
+        EXPECT_EQ(sdl.PresentCount(), presents + 1) << (bySleep ? "sleep" : "poll");
+        const Bgr shown = bySleep ? afterPixel(17, 40) : GamePixel(17, 40);
+        EXPECT_EQ(ScreenPixel(17, 40), shown) << (bySleep ? "sleep" : "poll");
+    }
+}
+
 TEST_F(SdlWindowTest, FrameOfAnotherSizeIsIgnored) {
     TestFrame wrong(kGameWidth / 2, kGameHeight);
     platform_->Present(wrong.View());
