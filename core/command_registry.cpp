@@ -23,6 +23,8 @@ void RegisterAllCommands(EngineState& state) {
     RegisterLookbackCommands(table);
     RegisterRecordCommands(table);
     RegisterSaveCommands(table);
+    RegisterSelectionCommands(table);
+    RegisterButtonCommands(table);
     RegisterCommandIndex(table);
 }
 

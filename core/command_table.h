@@ -84,6 +84,8 @@ void RegisterInputCommands(CommandTable& table);         // text/input_commands.
 void RegisterLookbackCommands(CommandTable& table);      // text/lookback_commands.cpp
 void RegisterRecordCommands(CommandTable& table);        // persist/persistent_records.cpp
 void RegisterSaveCommands(CommandTable& table);          // persist/save_commands.cpp
+void RegisterSelectionCommands(CommandTable& table);     // text/selection_commands.cpp
+void RegisterButtonCommands(CommandTable& table);        // text/button_commands.cpp
 void RegisterCommandIndex(CommandTable& table);         // core/command_index.cpp
 
 }  // namespace vantrelle

@@ -27,8 +27,10 @@
 #include "shell/menu_bar.h"
 #include "shell/window_state.h"
 #include "text/click_cursors.h"
+#include "text/buttons.h"
 #include "text/glyph_renderer.h"
 #include "text/lookback.h"
+#include "text/selections.h"
 #include "text/text_layer.h"
 #include "text/text_output.h"
 #include "text/text_state.h"
@@ -119,6 +121,8 @@ struct EngineState {
     LookbackSettings lookbackSettings;  // the lookback display's colour, voice and buttons (define block)
     MessagePump pump;                 // the event pump's settings and scratch queue
     WaitState waits;                  // click wait, timed waits, automatic modes, the script timer
+    SelectionState selections;        // the option tables, colours and sounds of the selections
+    ButtonState buttons;              // the button table, the btndef picture and the button switches
     MainWindowState window;           // the main window's record (full screen, last message, timer, About box)
     MenuBarState menu;                // the menu bar's model and flags
     PlayerSettings playerSettings;    // text speed, page display, sound and CD audio switches of the menu bar

@@ -15,6 +15,7 @@
 #include "platform/text_encoding.h"
 #include "shell/main_window.h"
 #include "sound/sound_channels.h"
+#include "text/buttons.h"
 #include "text/click_cursors.h"
 #include "text/waits.h"
 
@@ -69,6 +70,8 @@ void SetDefaultSettings(EngineState& state) {
     state.textOutput = TextOutputState{};
     state.waits = WaitState{};
     state.pump.skipKeyCtrlAlt = false;
+    state.selections = SelectionState{};
+    state.buttons = ButtonState{};
     state.cursors.lookbackButtonsSet = false;
     state.lookbackSettings = LookbackSettings{};
     state.text = TextState{};
@@ -114,6 +117,7 @@ void ResetGame(EngineState& state) {
     ResetTextWindow(state);
     ResetTextOutput(state);
     ResetWaits(state);
+    ResetButtonsForReset(state);
     ResetLookback(state);
     StartLookbackPage(state);
     ResetLocalVariables(state);
