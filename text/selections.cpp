@@ -10,6 +10,8 @@
 #include "graphics/scene.h"
 #include "graphics/sprites.h"
 #include "sound/sound_channels.h"
+#include "core/message_pump.h"
+#include "text/lookback.h"
 #include "text/pointer_moves.h"
 #include "text/right_click.h"
 #include "text/text_output.h"
@@ -134,6 +136,7 @@ private:
     void Highlight(int k);
     void MoveByKey(int step);
     bool RightClickOrEscape(int& result);
+    void OpenLookback();
 
     EngineState& state_;
     std::span<const std::string_view> texts_;
@@ -189,6 +192,15 @@ bool SelectionRun::RightClickOrEscape(int& result) {
     return false;
 }
 
+// The wheel turned away from the player: the earlier pages are read back, then the options are lit again
+// by the pointer.
+void SelectionRun::OpenLookback() {
+    Highlight(-1);
+    OpenLookbackDisplay(state_);
+    state_.window.lastMessage = WindowMessage::None;
+    PostPointerMove(state_);
+}
+
 int SelectionRun::Run(TextCursor at) {
     InputState& input = state_.input;
     PlaySystemSound(state_, look_.openSound);
@@ -206,9 +218,8 @@ int SelectionRun::Run(TextCursor at) {
         if (PumpMessage(state_)) {
             int x = 0, y = 0;
             if (PointerOfLastMessage(state_, x, y)) Highlight(OptionAt(layout_, x, y));
-            if (!look_.menu && state_.window.lastMessage == WindowMessage::Wheel && input.lastEventValue > 0) {
-                // The wheel turned away from the player opens the lookback display here once it exists.
-            }
+            if (!look_.menu && state_.window.lastMessage == WindowMessage::Wheel && input.lastEventValue > 0)
+                OpenLookback();
         }
         if (KeyHeldInFront(state_, Key::Up)) MoveByKey(-1);
         else if (KeyHeldInFront(state_, Key::Down)) MoveByKey(+1);
