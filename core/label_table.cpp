@@ -85,17 +85,12 @@ void BuildLabelTable(EngineState& state) {
         }
         state.scriptPos = pos;
         ReadLabel(state, name);
+        // Errors about the label stand right after its name, so the box names the label's own line.
         pos = state.scriptPos;
+        if (state.labels.Find(name) >= 0) ReportError(state, "エラー", FormatMessage("ラベル*%sの多重定義です。", name));
+        if (state.labels.Count() >= kMaxLabels) ReportError(state, "エラー", "ラベルが5000を超えました。");
         while (IsBlank(image.At(pos))) ++pos;
         if (image.At(pos) == '\n') ++pos;
-        if (state.labels.Find(name) >= 0) {
-            state.scriptPos = pos;
-            ReportError(state, "エラー", FormatMessage("ラベル*%sの多重定義です。", name));
-        }
-        if (state.labels.Count() >= kMaxLabels) {
-            state.scriptPos = pos;
-            ReportError(state, "エラー", "ラベルが5000を超えました。");
-        }
         state.labels.Add(name, pos);
     }
     state.scriptPos = 0;

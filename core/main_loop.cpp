@@ -196,6 +196,9 @@ void RunMainLoop(EngineState& state, bool defineMode) {
         const uint8_t b = image.At(state.scriptPos);
         switch (b) {
         case '\0':
+            // The end of the image lies after the empty numbers up to 99: the box shows where the script
+            // really ends instead.
+            state.scriptPos = LastScriptLineEnd(image);
             ReportError(state, "スクリプトエラー", "ファイルの終端に達しました。");
         case '\t': case '\n': case ' ': case ':': case '~':
             ++state.scriptPos;

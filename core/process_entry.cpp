@@ -26,7 +26,7 @@ std::string ResolveGameFolder(const CommandLine& options) {
     auto canonical = platform::CanonicalPath(folder);
     if (!canonical) FailStartup("the game folder " + folder + " cannot be read");
     if (!FolderHoldsScript(*canonical))
-        FailStartup("the folder " + *canonical + " holds no script (0.txt, 00.txt, vantrel.dat or vantrel.zat)");
+        FailStartup("the folder " + *canonical + " holds no script (0.txt … 99.txt, vantrel.dat or vantrel.zat)");
     return *canonical;
 }
 

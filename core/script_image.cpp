@@ -8,7 +8,9 @@
 
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
+#include "core/error_report.h"
 #include "platform/files.h"
+#include "platform/text_encoding.h"
 
 namespace vantrelle {
 
@@ -41,11 +43,35 @@ void ReadPlainFiles(const std::string& folder, ScriptImage& image) {
     }
 }
 
+// Appends one file's text to the image: as stored, or converted to CP932 when it was written in UTF-8.
+void AppendScriptText(ScriptImage& image, std::string_view text, bool textMode) {
+    std::string converted;
+    if (platform::LooksLikeUtf8Script(text)) {
+        platform::Utf8ScriptConversion conversion = platform::ConvertUtf8Script(text);
+        if (!conversion.complete && image.unconvertibleAt < 0) {
+            // The offset counts the converted bytes; text mode only drops bytes after it or CRs before it.
+            std::vector<char> before;
+            AppendTextModeBytes(before, std::string_view(conversion.sjis).substr(0, conversion.firstBadOffset));
+            image.unconvertibleAt = int32_t(image.buffer.size() + (textMode ? before.size() : conversion.firstBadOffset));
+            image.unconvertibleCode = conversion.firstBadCode;
+        }
+        converted = std::move(conversion.sjis);
+        text = converted;
+    }
+    if (textMode) {
+        AppendTextModeBytes(image.buffer, text);
+    } else {
+        image.buffer.insert(image.buffer.end(), text.begin(), text.end());
+    }
+}
+
 void ReadScrambledFile(const std::string& folder, const char* name, uint8_t key, ScriptImage& image) {
     std::vector<uint8_t> bytes;
     ReadExistingScriptFile(folder, name, bytes);
-    image.buffer.reserve(bytes.size() + 5);
-    for (uint8_t b : bytes) image.buffer.push_back(char(b ^ key));
+    std::string text(bytes.size(), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) text[i] = char(bytes[i] ^ key);
+    image.buffer.reserve(text.size() + 5);
+    AppendScriptText(image, text, false);
     image.buffer.push_back('\n');
     image.fileName[0] = name;
 }
@@ -54,7 +80,7 @@ void ReadScrambledFile(const std::string& folder, const char* name, uint8_t key,
 
 void AppendPlainFile(ScriptImage& image, int number, const std::string_view* bytes, std::string_view name) {
     if (bytes) {
-        AppendTextModeBytes(image.buffer, *bytes);
+        AppendScriptText(image, *bytes, true);
         image.fileName[size_t(number)] = name;
     }
     image.fileEnd[size_t(number)] = int32_t(image.buffer.size());
@@ -139,6 +165,13 @@ void LoadScript(EngineState& state) {
         state.platform->SetGameSize(state.screen.width, state.screen.height);
         state.platform->MoveWindow(20, 50);
     }
+    if (state.script.unconvertibleAt >= 0) {
+        state.scriptPos = state.script.unconvertibleAt;
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(state.script.unconvertibleCode));
+        ReportError(state, "スクリプトエラー",
+                    FormatMessage("UTF-8で書かれたスクリプトの文字%sはShift-JISにありません。", std::string_view(code)));
+    }
 }
 
 ScriptLocation LocateScriptPosition(const ScriptImage& image, int32_t pos) {
@@ -164,9 +197,29 @@ ScriptLocation LocateScriptPosition(const ScriptImage& image, int32_t pos) {
     return where;
 }
 
+int32_t LastScriptLineEnd(const ScriptImage& image) {
+    int32_t end = image.length;
+    int32_t start = 0;
+    if (image.plainText) {
+        int last = 99;
+        while (last > 0 && image.fileName[size_t(last)].empty()) --last;
+        end = std::clamp(image.fileEnd[size_t(last)], int32_t(0), image.length);
+        start = last == 0 ? 0 : std::clamp(image.fileEnd[size_t(last - 1)] + 1, int32_t(0), end);
+    }
+    while (end > start && (image.At(end - 1) == '\n' || image.At(end - 1) == '\r')) --end;
+    return end;
+}
+
 bool FolderHoldsScript(const std::string& folder) {
-    for (const char* name : {"0.txt", "00.txt", "vantrel.dat", "vantrel.zat"})
+    for (const char* name : {"vantrel.dat", "vantrel.zat"})
         if (platform::GameFileExists(folder, name)) return true;
+    char name[16];
+    for (int i = 0; i < 100; ++i) {
+        std::snprintf(name, sizeof name, "%d.txt", i);
+        if (platform::GameFileExists(folder, name)) return true;
+        std::snprintf(name, sizeof name, "0%d.txt", i);
+        if (i < 10 && platform::GameFileExists(folder, name)) return true;
+    }
     return false;
 }
 

@@ -33,6 +33,10 @@ struct ScriptImage {
     std::array<std::string, 100> fileName{};
     // Offsets of every line feed in the image, ascending: maps an offset to its line in O(log n).
     std::vector<int32_t> lineFeeds;
+    // Files written in UTF-8 are converted to CP932 as they are read. The first character CP932 cannot hold
+    // (a '?' stands in its place) is reported by LoadScript at this offset; -1 when there is none.
+    int32_t unconvertibleAt = -1;
+    uint32_t unconvertibleCode = 0;
     // Expressions read once, by position (filled as the script runs).
     ExpressionCache expressions;
 
@@ -48,15 +52,17 @@ struct ScriptLocation {
 };
 
 // Loads the game's script into state.script and applies the mode line (screen size, global border).
-// Called by the initialisation before anything reads the script. Never fails: a folder without any script
-// gives an image of 100 line feeds (the jump to *define then reports the missing label).
+// Called by the initialisation before anything reads the script. A folder without any script gives an image
+// of 100 line feeds (the jump to *define then reports the missing label); a UTF-8 file with a character that
+// CP932 lacks is a script error at that character.
 void LoadScript(EngineState& state);
 
 // Builds a ScriptImage from the files of `gameFolder` (no mode line applied); used by LoadScript and tests.
 ScriptImage ReadScriptImage(const std::string& gameFolder);
 
 // Appends file `number` of a plain-text image (its bytes as stored, or nullptr when there is no such file)
-// and the line feed that follows every file number; used by the loader and by the fuzzers.
+// and the line feed that follows every file number; a UTF-8 file is converted to CP932 first. Used by the
+// loader and by the fuzzers.
 void AppendPlainFile(ScriptImage& image, int number, const std::string_view* bytes, std::string_view name);
 // Terminates the image and indexes its line feeds once every file is appended.
 void FinishScriptImage(ScriptImage& image);
@@ -68,11 +74,16 @@ void ApplyModeLine(std::string_view image, int& screenWidth, int& screenHeight, 
 // file i, so a statement at the very first byte of a file is reported in that file, line 1.
 ScriptLocation LocateScriptPosition(const ScriptImage& image, int32_t pos);
 
+// The end of the last line that holds anything in the last file the image was read from (the whole image
+// when scrambled): where running off the end of the script is reported. 0 for an image without text.
+int32_t LastScriptLineEnd(const ScriptImage& image);
+
 // Appends the raw bytes of a plain script file the way a text-mode read delivers them: CR LF becomes LF and a
 // 0x1A byte ends the file.
 void AppendTextModeBytes(std::vector<char>& out, std::string_view raw);
 
-// True when the game folder holds a script the engine can run (0.txt, 00.txt, vantrel.dat or vantrel.zat).
+// True when the game folder holds a script the engine can run: any numbered file (0.txt … 99.txt, 00.txt …
+// 09.txt), vantrel.dat or vantrel.zat.
 bool FolderHoldsScript(const std::string& folder);
 
 }  // namespace vantrelle

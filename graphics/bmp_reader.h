@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vantrelle {
@@ -55,6 +56,35 @@ int DefaultPaletteEntries(int bitCount);
 // Bytes in one stored row: the bits of `width` pixels rounded up to whole bytes, then to a multiple of four.
 // 0 for a negative width or bit count.
 int64_t BmpRowBytes(int64_t width, int64_t bitCount);
+
+// Where the parts of a BMP file lie and how its pixels are stored, as the reader takes it:
+// - information headers of 40 bytes and the longer 108- and 124-byte ones that today's tools write (only
+//   their first 40 bytes and, for bit fields, the masks matter);
+// - the palette right after the information header (plus the three masks that follow a 40-byte header
+//   with bit fields); colour count from the header, or from the bit count when 0;
+// - the pixels right after the palette for a 40-byte header (the file header's offset is not used, as the
+//   pictures made for this engine expect); after a longer header at the file header's offset when that lies
+//   past the palette inside the file, else right after the palette;
+// - compression 0, or 3 (bit fields) with the standard masks of 16-bit (5-5-5) and 32-bit (8-8-8) pictures,
+//   which store their pixels exactly as plain ones; other compressions are accepted with their pixels unread.
+struct BmpLayout {
+    BmpFileHeader fileHeader;
+    BmpInfoHeader infoHeader;    // height made positive
+    bool topDown = false;
+    int64_t width = 0, height = 0;
+    int64_t rowBytes = 0;
+    uint64_t paletteEntries = 0;
+    uint64_t paletteStart = 0;
+    uint64_t pixelStart = 0;
+    bool pixelsReadable = false; // plain pixels (or standard bit fields) that lie wholly inside the file
+};
+
+// Fills `layout` from the file image; false with a short reason (Shift-JIS-free ASCII/UTF-8 text for the
+// error box) when the reader cannot take the file.
+bool ReadBmpLayout(std::span<const uint8_t> bytes, BmpLayout& layout, const char*& whyNot);
+
+// Why LoadBmpMemory refused these bytes (UTF-8); empty when it takes them.
+std::string DescribeBmpProblem(std::span<const uint8_t> bytes);
 
 // Reads both headers from the first 54 bytes. False (headers untouched) when fewer bytes are given.
 bool ReadBmpHeaders(std::span<const uint8_t> bytes, BmpFileHeader& fileHeader, BmpInfoHeader& infoHeader);

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/png_decoder.h"
+#include "platform/text_encoding.h"
 
 namespace vantrelle {
 namespace {
@@ -102,9 +103,11 @@ void StoreWithMask(Surface& surface, platform::DecodedPicture& picture) {
     surface.transMode = ModeAlpha;
 }
 
-void DecodeJpegInto(EngineState& state, Surface& surface, std::span<const uint8_t> bytes) {
+void DecodeJpegInto(EngineState& state, Surface& surface, std::span<const uint8_t> bytes, std::string_view fileName) {
     platform::DecodedPicture picture;
-    if (!platform::DecodeJpeg(bytes, picture)) ReportError(state, "エラー", "JPEGがロード出来ません。OLEが使えません");
+    if (!platform::DecodeJpeg(bytes, picture))
+        ReportError(state, "エラー", FormatMessage("JPEGがロード出来ません。OLEが使えません\n%s: JPEGとして読めません",
+                                                   TextArg(fileName)));
     StoreOpaque(surface, picture);
 }
 
@@ -151,7 +154,8 @@ enum class Lookup { FoundFile, Decoded, Ended };
 
 // The game folder first; then, with archives on, ".jpg" and ".bmp" from the archives (decoded here, by the
 // archive's own kinds); then a copy extracted from any archive.
-Lookup LocateFile(EngineState& state, Surface& surface, std::string_view fileName, FoundFile& found) {
+Lookup LocateFile(EngineState& state, Surface& surface, std::string_view fileName, FoundFile& found,
+                  std::string& whyNot) {
     if (ReadFolderImage(state, fileName, found.bytes, found.hostPath)) return Lookup::FoundFile;
     if (ImageArchivesOn(state)) {
         const std::string suffix = LowerSjisText(fileName.substr(fileName.size() >= 3 ? fileName.size() - 3 : 0));
@@ -162,8 +166,8 @@ Lookup LocateFile(EngineState& state, Surface& surface, std::string_view fileNam
                 HandleMissingFile(state, surface, fileName, MissingFrom::Archive);
                 return Lookup::Ended;
             }
-            if (jpeg) DecodeJpegInto(state, surface, bytes);
-            else surface.LoadBmpMemory(bytes);
+            if (jpeg) DecodeJpegInto(state, surface, bytes, fileName);
+            else if (!surface.LoadBmpMemory(bytes)) whyNot = DescribeBmpProblem(bytes);
             return Lookup::Decoded;
         }
     }
@@ -181,18 +185,23 @@ const ImagePluginEntry* FindImagePlugin(const EngineState& state, std::string_vi
     return nullptr;
 }
 
-void DecodeByExtension(EngineState& state, Surface& surface, const ImageSpec& request, const FoundFile& found) {
+// Decodes by the name's extension; `whyNot` says what was wrong when no picture came out.
+void DecodeByExtension(EngineState& state, Surface& surface, const ImageSpec& request, const FoundFile& found,
+                       std::string& whyNot) {
     const std::string extension = LowerSjisText(DecoderExtension(request.fileName));
     if (extension == "jpg" || extension == "jpeg") {
-        DecodeJpegInto(state, surface, found.bytes);
+        DecodeJpegInto(state, surface, found.bytes, request.fileName);
     } else if (extension == "spb") {
         DecodeSpbImage(found.bytes, surface);
+        whyNot = "spb画像として読めません";
     } else if (extension == "bmp") {
-        surface.LoadBmpMemory(found.bytes);
+        if (!surface.LoadBmpMemory(found.bytes)) whyNot = DescribeBmpProblem(found.bytes);
     } else if (extension == "png") {
         DecodePngInto(surface, found.bytes, request.tag);
+        whyNot = "PNGとして読めません";
     } else if (const ImagePluginEntry* plugin = FindImagePlugin(state, extension)) {
         DecodeWithImagePlugin(state, *plugin, found.hostPath, surface);
+        whyNot = "画像プラグインが読めませんでした";
     } else if (!state.images.jpegMode && !state.noLoadError) {
         ReportError(state, "ロードエラー", FormatMessage("ファイル%sを開けません。", TextArg(request.fileName)));
     }
@@ -269,9 +278,10 @@ bool LoadFresh(EngineState& state, Surface& surface, std::string_view text) {
 
     if (state.images.fileLogOn) state.fileLog.Add(request.fileName);
     FoundFile found;
-    switch (LocateFile(state, surface, request.fileName, found)) {
+    std::string whyNot;
+    switch (LocateFile(state, surface, request.fileName, found, whyNot)) {
     case Lookup::Ended: return true;
-    case Lookup::FoundFile: DecodeByExtension(state, surface, request, found); break;
+    case Lookup::FoundFile: DecodeByExtension(state, surface, request, found, whyNot); break;
     case Lookup::Decoded: break;
     }
     bool keepName = true;
@@ -281,7 +291,10 @@ bool LoadFresh(EngineState& state, Surface& surface, std::string_view text) {
     }
     if (surface.Empty()) {
         if (state.images.jpegMode) return keepName;  // LoadImage tries the ".jpg" next
-        ReportError(state, "エラー", "ロード失敗!");
+        // The box names the file and what is wrong with it after the engine's own message.
+        if (whyNot.empty()) whyNot = "画像として読めません";
+        ReportError(state, "エラー", FormatMessage("ロード失敗!\n%s: %s", TextArg(request.fileName),
+                                                   TextArg(platform::Utf8ToSjis(whyNot))));
     }
     ApplyFilters(state, surface, request);
     return keepName;

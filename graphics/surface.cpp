@@ -95,7 +95,9 @@ void Surface::Fill(uint32_t rgb) {
 void Surface::BitBlt(int x, int y, int w, int h, const Surface& source, int sx, int sy) {
     if (&source == this || Empty() || source.Empty()) return;
     const bool sameBits = bitCount == source.bitCount && (bitCount == 8 || bitCount == 24 || bitCount == 32);
-    const bool throughPalette = bitCount == 24 && source.bitCount == 8 && source.palette.size() == 256;
+    // A copy into a full-colour surface converts a palette picture of any depth, as the platform's copy does.
+    const int indexBits = source.bitCount;
+    const bool throughPalette = bitCount == 24 && (indexBits == 1 || indexBits == 4 || indexBits == 8);
     if (!sameBits && !throughPalette) return;
     if (!HoldsRows(bitCount) || !source.HoldsRows(source.bitCount)) return;
 
@@ -115,6 +117,8 @@ void Surface::BitBlt(int x, int y, int w, int h, const Surface& source, int sx, 
     if (w <= 0 || h <= 0) return;
 
     const int pixelBytes = bitCount / 8;
+    const int perByte = 8 / std::max(indexBits, 1);
+    const unsigned mask = (1u << indexBits) - 1;
     for (int row = 0; row < h; ++row) {
         const uint8_t* from = source.Row(sy + row);
         uint8_t* to = Row(y + row) + size_t(x) * size_t(pixelBytes);
@@ -123,7 +127,15 @@ void Surface::BitBlt(int x, int y, int w, int h, const Surface& source, int sx, 
             continue;
         }
         for (int i = 0; i < w; ++i, to += 3) {
-            const PaletteEntry& e = source.palette[from[sx + i]];
+            unsigned index = from[sx + i];
+            if (indexBits < 8) {
+                // The leftmost pixel sits in the highest bits of its byte.
+                const int column = sx + i;
+                const int shift = (perByte - 1 - column % perByte) * indexBits;
+                index = (unsigned(from[column / perByte]) >> shift) & mask;
+            }
+            // A palette shorter than the depth allows (the file's colour count) has black past its end.
+            const PaletteEntry e = index < source.palette.size() ? source.palette[index] : PaletteEntry{};
             to[0] = e.blue;
             to[1] = e.green;
             to[2] = e.red;

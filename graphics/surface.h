@@ -92,12 +92,12 @@ struct Surface {
     // path, which is used as it stands). False, and the surface empty, when the file is missing, unreadable
     // or not a BMP this reader takes.
     bool LoadBmpFile(const std::string& gameFolder, std::string_view name);
-    // Reads a BMP file image: both headers at 0 (an information header of exactly 40 bytes), the palette at
-    // 54, the pixels right after the palette (the file header's pixel offset is not used). Colour count from
-    // the header, or from the bit count when 0. 1-, 4-, 8-, 16-, 24- and 32-bit pictures; bottom-up or
-    // top-down rows (stored bottom-up). A compressed picture is accepted with its pixels left black. Every
-    // size is checked against the buffer first: truncated or bogus files give false and an empty surface.
-    // ReleaseBitmap comes first in every case.
+    // Reads a BMP file image (the layout is BmpLayout's, bmp_reader.h): the headers, the palette and the
+    // pixels. 1-, 4-, 8- and 24-bit pictures keep their depth; 16- and 32-bit ones (plain, or bit fields with
+    // the standard masks) become 24-bit, since the blitters read full colour as three bytes a pixel. Bottom-up
+    // or top-down rows (stored bottom-up). A compressed picture is accepted with its pixels left black. Every
+    // size is checked against the buffer first: truncated or bogus files give false and an empty surface
+    // (DescribeBmpProblem says why). ReleaseBitmap comes first in every case.
     bool LoadBmpMemory(std::span<const uint8_t> bytes);
 
     // ---- queries
@@ -123,8 +123,8 @@ struct Surface {
     // Empties `name`, then fills the whole surface with 0xRRGGBB.
     void Fill(uint32_t rgb);
     // Copies the w × h rectangle at (sx, sy) of `source` to (x, y), both counted from the top, cut to both
-    // surfaces. Same bit counts copy bytes (8, 24 or 32 bits); an 8-bit source with 256 palette entries onto a
-    // 24-bit surface goes through the palette. Other pairs copy nothing. `source` may not be *this.
+    // surfaces. Same bit counts copy bytes (8, 24 or 32 bits); a 1-, 4- or 8-bit source onto a 24-bit surface
+    // goes through its palette (indices past its end are black). Other pairs copy nothing. `source` may not be *this.
     void BitBlt(int x, int y, int w, int h, const Surface& source, int sx, int sy);
 
     // ---- blitters

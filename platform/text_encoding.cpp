@@ -146,4 +146,72 @@ bool IsValidSjis(std::string_view bytes) {
     return Convert(SjisToUtf8Descriptor(), bytes, SkipSjisCharacter, out);
 }
 
+namespace {
+
+uint32_t DecodeUtf8(std::string_view sequence) {
+    auto b0 = static_cast<unsigned char>(sequence[0]);
+    if (sequence.size() == 1) return b0;
+    uint32_t code = b0 & (sequence.size() == 2 ? 0x1F : sequence.size() == 3 ? 0x0F : 0x07);
+    for (size_t i = 1; i < sequence.size(); ++i) code = (code << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    return code;
+}
+
+bool IsJapaneseCodePoint(uint32_t code) {
+    return (code >= 0x3000 && code <= 0x30FF) || (code >= 0x4E00 && code <= 0x9FFF) ||
+           (code >= 0xFF00 && code <= 0xFFEF);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+bool LooksLikeUtf8Script(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark)) return true;
+    bool multiByte = false, japanese = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = Utf8SequenceLength(bytes.substr(i));
+        if (length == 0) return false;
+        if (length > 1) {
+            multiByte = true;
+            japanese = japanese || (length == 3 && IsJapaneseCodePoint(DecodeUtf8(bytes.substr(i, length))));
+        }
+        i += length;
+    }
+    return multiByte && (japanese || !IsValidSjis(bytes));
+}
+
+Utf8ScriptConversion ConvertUtf8Script(std::string_view utf8) {
+    Utf8ScriptConversion result;
+    if (utf8.starts_with(kByteOrderMark)) utf8.remove_prefix(kByteOrderMark.size());
+    std::string converted;
+    if (Convert(Utf8ToSjisDescriptor(), utf8, SkipUtf8Character, converted)) {
+        result.sjis = std::move(converted);
+        return result;
+    }
+    result.sjis.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        // ASCII runs are copied as they are; each other character goes through the converter alone, so that
+        // the one without a CP932 form is known exactly.
+        size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        result.sjis.append(utf8.substr(i, run - i));
+        i = run;
+        if (i >= utf8.size()) break;
+        const size_t length = SkipUtf8Character(utf8.substr(i));
+        const std::string_view character = utf8.substr(i, length);
+        if (Convert(Utf8ToSjisDescriptor(), character, SkipUtf8Character, converted)) {
+            result.sjis += converted;
+        } else {
+            if (result.complete) {
+                result.complete = false;
+                result.firstBadOffset = result.sjis.size();
+                result.firstBadCode = Utf8SequenceLength(character) == length ? DecodeUtf8(character) : 0xFFFD;
+            }
+            result.sjis += '?';
+        }
+        i += length;
+    }
+    return result;
+}
+
 }  // namespace vantrelle::platform

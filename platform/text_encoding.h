@@ -12,4 +12,20 @@ std::string Utf8ToSjis(std::string_view utf8);
 // True when `bytes` is a complete, valid CP932 sequence (ASCII included).
 bool IsValidSjis(std::string_view bytes);
 
+// Script files written in UTF-8 (the default of today's editors). A file is taken as UTF-8 when it starts
+// with the byte-order mark EF BB BF, or when it is valid UTF-8 holding multi-byte characters and is not
+// plausible Shift-JIS (it does not convert as CP932, or it holds kana, kanji or full-width forms as UTF-8).
+// Pure ASCII is never UTF-8 here: it reads the same either way.
+bool LooksLikeUtf8Script(std::string_view bytes);
+
+struct Utf8ScriptConversion {
+    std::string sjis;            // the converted bytes (no byte-order mark); '?' for each character CP932 lacks
+    bool complete = true;        // false when some character had no CP932 form
+    size_t firstBadOffset = 0;   // offset in `sjis` of the first '?' put in for such a character
+    uint32_t firstBadCode = 0;   // that character's code point
+};
+// Converts a UTF-8 script file to CP932 character by character; line feeds and every ASCII byte stay where
+// they are, so lines keep their numbers.
+Utf8ScriptConversion ConvertUtf8Script(std::string_view utf8);
+
 }  // namespace vantrelle::platform

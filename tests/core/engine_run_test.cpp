@@ -44,6 +44,59 @@ TEST(EngineRun, ErrorInALaterFileNamesThatFile) {
     EXPECT_TRUE(Contains(run.stderrText, "02.txt line:3\n")) << run.stderrText;
 }
 
+TEST(EngineRun, ErrorsNameTheLineTheyBelongTo) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> files;
+        const char* stderrText;
+    };
+    const Case cases[] = {
+        {"running off the end reports the last line of the last file",
+         {{"0.txt", "*define\ngame\n*start\nmov %0,1\n\n\n"}},
+         "[スクリプトエラー] ファイルの終端に達しました。\n\n0.txt line:4\n\n|game\n|*start\n>mov %0,1\n"},
+        {"the last file is the last one loaded, wherever its number",
+         {{"0.txt", "*define\ngame\n*start\n"}, {"07.txt", "mov %0,1\nmov %1,2\n"}},
+         "[スクリプトエラー] ファイルの終端に達しました。\n\n07.txt line:2\n\n|\n|mov %0,1\n>mov %1,2\n"},
+        {"a label defined twice is reported on its second line",
+         {{"0.txt", "*define\ngame\n*start\n*Start  \nend\n"}},
+         "[エラー] ラベル*startの多重定義です。\n\n0.txt line:4\n\n|game\n|*start\n>*Start  \n"},
+    };
+    for (const Case& c : cases) {
+        GameFolder game;
+        for (const auto& [name, text] : c.files) game.Write(name, text);
+        const EngineRun run = RunEngineHeadless(game);
+        EXPECT_EQ(run.exitStatus, 1) << c.what;
+        EXPECT_EQ(run.stderrText, c.stderrText) << c.what;
+    }
+}
+
+TEST(EngineRun, AUtf8ScriptPlaysAsWrittenAndACharacterShiftJisLacksIsAnError) {
+    GameFolder game;
+    game.WriteBytes("0.txt", "*define\ngame\n*start\nmov $0,\"日本語〜\"\nend\n");
+    EngineRunOptions options;
+    options.dumpVars = true;
+    const EngineRun run = RunEngineHeadless(game, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_EQ(run.varsText, "$0=" + testing::Sjis("日本語〜") + "\n");  // the variable's own bytes
+
+    GameFolder bad;
+    bad.WriteBytes("0.txt", "*define\ngame\n*start\n;comment\nmov $0,\"한\"\nend\n");
+    const EngineRun refused = RunEngineHeadless(bad);
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.stderrText,
+              "[スクリプトエラー] UTF-8で書かれたスクリプトの文字U+D55CはShift-JISにありません。\n\n0.txt line:5\n"
+              "\n|*start\n|;comment\n>mov $0,\"\n");
+}
+
+TEST(EngineRun, AGameMayStartAtAnyNumberedFile) {
+    for (const char* name : {"1.txt", "05.txt", "99.txt"}) {
+        GameFolder game;
+        game.Write(name, "*define\ngame\n*start\nend\n");
+        const EngineRun run = RunEngineHeadless(game);
+        EXPECT_EQ(run.exitStatus, 0) << name << ": " << run.stderrText;
+    }
+}
+
 TEST(EngineRun, MissingDefineLabelIsReported) {
     GameFolder game;
     game.Write("0.txt", "*start\nend\n");

@@ -86,6 +86,43 @@ TEST(ReadScriptImage, FolderWithoutScriptGivesOneHundredLineFeeds) {
     EXPECT_FALSE(FolderHoldsScript(game.Path()));
 }
 
+TEST(ReadScriptImage, UnderstandsScriptsWrittenInUtf8) {
+    const std::string utf8 = "*define\r\ngame\r\n*start\r\nこれは1000行のうちの0番目〜です。\r\nend\r\n";
+    const std::string sjis = testing::Sjis("*define\ngame\n*start\nこれは1000行のうちの0番目〜です。\nend\n");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string image;
+    };
+    const Case cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8, sjis},
+        {"UTF-8 without one", utf8, sjis},
+        {"a byte-order mark on plain ASCII", "\xEF\xBB\xBF*define\n", "*define\n"},
+        {"Shift-JIS stays as it is", testing::Sjis("テキスト\n"), testing::Sjis("テキスト\n")},
+        // Two half-width katakana in Shift-JIS happen to be valid UTF-8 (U+00FD), but are no Japanese text.
+        {"half-width kana that also read as UTF-8", "\xC3\xBD\n", "\xC3\xBD\n"},
+    };
+    for (const Case& c : cases) {
+        GameFolder game;
+        game.WriteBytes("0.txt", c.bytes);
+        const ScriptImage image = ReadScriptImage(game.Path());
+        EXPECT_EQ(ImageText(image).substr(0, c.image.size()), c.image) << c.what;
+        EXPECT_EQ(image.unconvertibleAt, -1) << c.what;
+    }
+}
+
+TEST(ReadScriptImage, MarksTheFirstCharacterShiftJisCannotHold) {
+    GameFolder game;
+    game.WriteBytes("0.txt", "a\n");
+    game.WriteBytes("1.txt", "\xEF\xBB\xBF" "x\r\nです\xED\x95\x9C\xF0\x9F\x98\x80\r\n");  // Hangul, then an emoji
+    const ScriptImage image = ReadScriptImage(game.Path());
+    const std::string text = ImageText(image);
+    ASSERT_GE(image.unconvertibleAt, 0);
+    EXPECT_EQ(image.unconvertibleCode, 0xD55Cu);
+    EXPECT_EQ(text.substr(size_t(image.unconvertibleAt), 2), "??");
+    EXPECT_EQ(text.substr(0, size_t(image.unconvertibleAt)), "a\n\nx\n" + testing::Sjis("です"));
+}
+
 TEST(ApplyModeLine, SetsScreenAndBorder) {
     struct Case {
         const char* image;

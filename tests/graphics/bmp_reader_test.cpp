@@ -2,6 +2,7 @@
 // outside the buffer.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -112,7 +113,9 @@ TEST(BmpReader, CompressedPicturesKeepBlackPixels) {
     EXPECT_EQ(s.pixels, std::vector<uint8_t>(8, 0));
 }
 
-TEST(BmpReader, ThirtyTwoBitPicturesAreDrawnAsTwentyFourBitRows) {
+TEST(BmpReader, ThirtyTwoBitPicturesBecomeTwentyFourBitPictures) {
+    // Each pixel is blue, green, red and a fourth byte; the blitters read three bytes a pixel, so the fourth
+    // byte is dropped at load instead of shifting every following pixel.
     BmpSpec bmp;
     bmp.width = 2;
     bmp.bitCount = 32;
@@ -120,10 +123,11 @@ TEST(BmpReader, ThirtyTwoBitPicturesAreDrawnAsTwentyFourBitRows) {
     Surface s;
     ASSERT_TRUE(s.LoadBmpMemory(BuildBmp(bmp)));
     EXPECT_EQ(s.paletteEntries, 0);
+    EXPECT_EQ(s.bitCount, 24);
     Surface dest = testing::Solid(2, 1, {0, 0, 0});
     s.Blit(dest, std::nullopt, 0, 0, 640, 480);
     EXPECT_EQ(PixelAt(dest, 0, 0), (Bgr{10, 20, 30}));
-    EXPECT_EQ(PixelAt(dest, 1, 0), (Bgr{40, 50, 60}));
+    EXPECT_EQ(PixelAt(dest, 1, 0), (Bgr{50, 60, 70}));
 }
 
 TEST(BmpReader, BogusHeadersGiveAnEmptySurface) {
@@ -154,6 +158,88 @@ TEST(BmpReader, BogusHeadersGiveAnEmptySurface) {
         EXPECT_EQ(s.width, 0) << c.what;
         EXPECT_TRUE(s.name.empty()) << c.what;
     }
+}
+
+// A 40-byte-header file turned into one with a longer information header, as today's tools write them:
+// the header grows to `headerSize` (bit-field masks at its bytes 40..51), and `gap` bytes may lie between the
+// palette and the pixels, which the file header's pixel offset then points past.
+std::vector<uint8_t> WithLongHeader(std::vector<uint8_t> bytes, uint32_t headerSize, std::array<uint32_t, 3> masks,
+                                    uint32_t compression, size_t paletteBytes, size_t gap) {
+    std::vector<uint8_t> extra(headerSize - kBmpInfoHeaderBytes, 0);
+    for (size_t m = 0; m < 3; ++m)
+        for (size_t i = 0; i < 4; ++i) extra[4 * m + i] = uint8_t(masks[m] >> (8 * i));
+    bytes.insert(bytes.begin() + long(kBmpHeadersBytes), extra.begin(), extra.end());
+    bytes.insert(bytes.begin() + long(kBmpFileHeaderBytes + headerSize + paletteBytes), gap, uint8_t(0xEE));
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
+    };
+    put32(14, headerSize);
+    put32(30, compression);
+    put32(10, uint32_t(kBmpFileHeaderBytes + headerSize + paletteBytes + gap));
+    return bytes;
+}
+
+TEST(BmpReader, ReadsTheLongerHeadersOfTodaysTools) {
+    const BmpSpec rgb = testing::TwentyFourBitSpec();
+    BmpSpec wide = rgb;  // the same pixels as 32-bit blue, green, red, unused
+    wide.bitCount = 32;
+    wide.rows = {{0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9}, {255, 255, 255, 9, 0, 0, 0, 9, 128, 128, 128, 9}};
+    BmpSpec shallow = rgb;  // 5-5-5: red 0x7C00, green 0x03E0, blue 0x001F; white, black and grey 0x4210
+    shallow.bitCount = 16;
+    shallow.rows = {{0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00}, {0xFF, 0x7F, 0x00, 0x00, 0x10, 0x42}};
+    const std::array<uint32_t, 3> masks32{0xFF0000, 0xFF00, 0xFF}, masks16{0x7C00, 0x03E0, 0x001F};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        Bgr grey;  // the bottom right pixel
+    };
+    const Case cases[] = {
+        {"124-byte header, 24-bit", WithLongHeader(BuildBmp(rgb), 124, {}, 0, 0, 0), {128, 128, 128}},
+        {"108-byte header, 24-bit", WithLongHeader(BuildBmp(rgb), 108, {}, 0, 0, 0), {128, 128, 128}},
+        {"124-byte header, pixels after a gap", WithLongHeader(BuildBmp(rgb), 124, {}, 0, 0, 6), {128, 128, 128}},
+        {"124-byte header, 32-bit bit fields", WithLongHeader(BuildBmp(wide), 124, masks32, 3, 0, 0), {128, 128, 128}},
+        {"108-byte header, 16-bit bit fields", WithLongHeader(BuildBmp(shallow), 108, masks16, 3, 0, 0), {132, 132, 132}},
+    };
+    for (const Case& c : cases) {
+        Surface s;
+        ASSERT_TRUE(s.LoadBmpMemory(c.bytes)) << c.what << ": " << DescribeBmpProblem(c.bytes);
+        EXPECT_EQ(s.bitCount, 24) << c.what;
+        EXPECT_EQ(PixelAt(s, 0, 0), (Bgr{0, 0, 255})) << c.what;
+        EXPECT_EQ(PixelAt(s, 1, 0), (Bgr{0, 255, 0})) << c.what;
+        EXPECT_EQ(PixelAt(s, 2, 0), (Bgr{255, 0, 0})) << c.what;
+        EXPECT_EQ(PixelAt(s, 0, 1), (Bgr{255, 255, 255})) << c.what;
+        EXPECT_EQ(PixelAt(s, 2, 1), c.grey) << c.what;
+    }
+
+    // A palette picture: the palette follows the longer header.
+    std::vector<uint8_t> eight = WithLongHeader(BuildBmp(testing::EightBitSpec()), 124, {}, 0, 256 * 4, 0);
+    Surface s;
+    ASSERT_TRUE(s.LoadBmpMemory(eight));
+    EXPECT_EQ(s.palette[5].green, 250);
+    EXPECT_EQ(s.Row(1)[2], 6);
+}
+
+TEST(BmpReader, SaysWhatIsWrongWithAFileItRefuses) {
+    const std::vector<uint8_t> good = BuildBmp(testing::TwentyFourBitSpec());
+    std::vector<uint8_t> size64 = good;
+    size64[14] = 64;
+    std::vector<uint8_t> cut = good;
+    cut.resize(cut.size() - 4);
+    BmpSpec shallow = testing::TwentyFourBitSpec();
+    shallow.bitCount = 16;
+    shallow.rows = {{}, {}};
+    const std::pair<std::vector<uint8_t>, const char*> cases[] = {
+        {{'G', 'I', 'F', '8', '9', 'a'}, "BMPファイルではありません"},
+        {size64, "情報ヘッダの大きさ"},
+        {cut, "画素データが途中で切れています"},
+        {WithLongHeader(BuildBmp(shallow), 124, {0xF800, 0x07E0, 0x001F}, 3, 0, 0), "ビットフィールド"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        Surface s;
+        EXPECT_FALSE(s.LoadBmpMemory(bytes)) << reason;
+        EXPECT_NE(DescribeBmpProblem(bytes).find(reason), std::string::npos) << DescribeBmpProblem(bytes);
+    }
+    EXPECT_EQ(DescribeBmpProblem(good), "");
 }
 
 TEST(BmpReader, RefusesPicturesTooLargeToHoldEvenWhenCompressed) {

@@ -355,10 +355,10 @@ TEST_F(ImageLoaderTest, ErrorBoxes) {
     Write("pic.xyz", {1, 2, 3});
     const std::pair<const char*, const char*> cases[] = {
         {"nope.bmp", "ロードエラー: ファイルnope.bmpを開けません。"},
-        {"bad.bmp", "エラー: ロード失敗!"},
-        {"bad.jpg", "エラー: JPEGがロード出来ません。OLEが使えません"},
-        {"cut.jpg", "エラー: JPEGがロード出来ません。OLEが使えません"},
-        {"cut.png", "エラー: ロード失敗!"},
+        {"bad.bmp", "エラー: ロード失敗!\nbad.bmp: BMPのヘッダが途中で切れています"},
+        {"bad.jpg", "エラー: JPEGがロード出来ません。OLEが使えません\nbad.jpg: JPEGとして読めません"},
+        {"cut.jpg", "エラー: JPEGがロード出来ません。OLEが使えません\ncut.jpg: JPEGとして読めません"},
+        {"cut.png", "エラー: ロード失敗!\ncut.png: PNGとして読めません"},
         {"pic.xyz", "ロードエラー: ファイルpic.xyzを開けません。"},
         {"<x>bad.bmp", "タグエラー: タグの指定がおかしいです。"},
         {":a/2,10;x.bmp", "タグエラー: タグの指定がおかしいです。"},
@@ -450,9 +450,9 @@ TEST_F(ImageLoaderTest, SpiPluginsDecodeTheirExtension) {
     EXPECT_EQ(PixelAt(s, 0, 0), (Bgr{3, 2, 1}));
     EXPECT_EQ(PixelAt(s, 1, 0), (Bgr{6, 5, 4}));
     game.WriteBytes("b.zzz", "x");
-    EXPECT_EQ(ErrorOf("bad.tpx"), "エラー: ロード失敗!");
-    EXPECT_EQ(ErrorOf("no.tpx"), "エラー: ロード失敗!");
-    EXPECT_EQ(ErrorOf("b.zzz"), "エラー: ロード失敗!");  // the plug-in is not there
+    EXPECT_EQ(ErrorOf("bad.tpx"), "エラー: ロード失敗!\nbad.tpx: 画像プラグインが読めませんでした");
+    EXPECT_EQ(ErrorOf("no.tpx"), "エラー: ロード失敗!\nno.tpx: 画像プラグインが読めませんでした");
+    EXPECT_EQ(ErrorOf("b.zzz"), "エラー: ロード失敗!\nb.zzz: 画像プラグインが読めませんでした");  // the plug-in is not there
 }
 
 TEST_F(ImageLoaderTest, SpiRefusesTheFiftyFirstEntry) {

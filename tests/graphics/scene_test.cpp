@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "graphics/scene.h"
 #include "tests/core/in_process_engine.h"
+#include "tests/graphics/surface_fixtures.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/screenshot.h"
@@ -76,6 +77,35 @@ TEST(SceneRun, BackgroundColoursAndPictures) {
         GameFolder game;
         testing::WriteBmp(game, "full.bmp", 640, 480, Gradient);
         ExpectPixels(RunAndShoot(game, c.define, c.body), c.pixels, c.body);
+    }
+}
+
+TEST(SceneRun, OneAndFourBitBackgroundsShowTheirPaletteColours) {
+    // Full-screen palette pictures of every depth are copied through their palette, like 8-bit ones.
+    for (int bits : {1, 4, 8}) {
+        testing::BmpSpec bmp;
+        bmp.width = 640;
+        bmp.height = 480;
+        bmp.bitCount = bits;
+        const int colours = 1 << bits;
+        for (int i = 0; i < colours; ++i) bmp.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(200), 0});
+        // Column x holds index x % colours; the packed row of 640 such pixels repeats each byte pattern.
+        std::vector<uint8_t> row(size_t(BmpRowBytes(640, bits)), 0);
+        for (int x = 0; x < 640; ++x) {
+            const int perByte = 8 / bits;
+            row[size_t(x / perByte)] |= uint8_t((x % colours) << ((perByte - 1 - x % perByte) * bits));
+        }
+        bmp.rows.assign(480, row);
+        GameFolder game;
+        const std::vector<uint8_t> file = BuildBmp(bmp);
+        game.WriteBytes("pal.bmp", std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+        const auto colour = [&](int x) {
+            const int i = x % colours;
+            return (uint32_t(200) << 16) | (uint32_t(255 - i) << 8) | uint32_t(i);
+        };
+        ExpectPixels(RunAndShoot(game, "", "bg \"pal.bmp\",1"),
+                     {{0, 0, colour(0)}, {1, 5, colour(1)}, {7, 479, colour(7)}, {639, 240, colour(639)}},
+                     std::to_string(bits) + "-bit background");
     }
 }
 
