@@ -4,6 +4,7 @@
 //   vtapack list ARCHIVE [--vt2|--vt3]
 //   vtapack extract ARCHIVE DIR [--vt2|--vt3]
 //   vtapack scramble IN OUT --form d|z
+//   vtapack --help
 //
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 bad command line.
 #include <algorithm>
@@ -21,11 +22,14 @@
 #include "core/script_image.h"
 #include "core/sjis.h"
 #include "graphics/archives.h"
+#include "graphics/bmp_reader.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
 #include "platform/file_status.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
+#include "platform/jpeg_decoder.h"
+#include "platform/png_decoder.h"
 #include "platform/text_encoding.h"
 
 namespace vantrelle {
@@ -40,7 +44,8 @@ constexpr const char* kUsageText =
     "usage: vtapack create ARCHIVE DIR [--vt2|--vt3] [--store|--lzss] [--spb]\n"
     "       vtapack list ARCHIVE [--vt2|--vt3]\n"
     "       vtapack extract ARCHIVE DIR [--vt2|--vt3]\n"
-    "       vtapack scramble IN OUT --form d|z\n";
+    "       vtapack scramble IN OUT --form d|z\n"
+    "       vtapack --help\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "vtapack: %s\n", message.c_str());
@@ -192,6 +197,16 @@ std::optional<PackedEntry> Pack(const std::string& name, std::vector<uint8_t> by
     return entry;
 }
 
+// Why a picture file would fail to load in the engine, or empty when it loads (or is no picture).
+std::string PictureProblem(const std::string& name, std::span<const uint8_t> bytes) {
+    const std::string extension = ExtensionOf(name);
+    platform::DecodedPicture picture;
+    if (extension == "bmp") return DescribeBmpProblem(bytes);
+    if ((extension == "jpg" || extension == "jpeg") && !platform::DecodeJpeg(bytes, picture)) return "not a readable JPEG";
+    if (extension == "png" && !platform::DecodePng(bytes, picture)) return "not a readable PNG";
+    return {};
+}
+
 int Create(const Arguments& args) {
     if (args.positional.size() != 2) return Usage("create takes ARCHIVE and DIR");
     const fs::path archive = args.positional[0];
@@ -206,6 +221,10 @@ int Create(const Arguments& args) {
     for (const SourceFile& file : files) {
         std::vector<uint8_t> bytes;
         if (!platform::ReadHostFile(file.path.string(), bytes)) return Fail("cannot read " + file.path.string());
+        // Packed all the same (the author may mean it), but said now rather than when the game shows it.
+        if (const std::string problem = PictureProblem(file.name, bytes); !problem.empty())
+            std::fprintf(stderr, "vtapack: warning: %s cannot be read as a picture: %s\n", file.path.string().c_str(),
+                         problem.c_str());
         std::optional<PackedEntry> packed = Pack(file.name, std::move(bytes), args, error);
         if (!packed) return Fail(error);
         if (packed->stored.size() > UINT32_MAX || packed->fullSize > UINT32_MAX || data.size() > UINT32_MAX)
@@ -227,6 +246,24 @@ int Create(const Arguments& args) {
 
 // ---- list and extract
 
+// Whether a parsed table is plausibly an archive's: an archive has no signature, so any file parses as some
+// table; one whose table runs off the file, whose data area starts inside the table or past the file, or
+// whose entries have unknown kinds or names with control bytes is something else.
+std::string NotAnArchiveBecause(const ArchiveTable& table, int64_t fileSize, int headerShift) {
+    if (!table.headerRead) return "too short for an archive header";
+    if (!table.complete) return "the table runs past the end of the file";
+    if (table.base < ArchiveTableBytes(table.entries, ArchiveLayout::Vta) || int64_t(headerShift) + table.base > fileSize)
+        return "the data area does not follow the table";
+    for (const ArchiveTableEntry& entry : table.entries) {
+        if (entry.kind != kArchiveStored && entry.kind != kArchiveSpb && entry.kind != kArchiveLzss)
+            return "an entry of unknown kind";
+        if (entry.name.empty()) return "an entry without a name";
+        for (char c : entry.name)
+            if (uint8_t(c) < 0x20) return "an entry name with control bytes";
+    }
+    return {};
+}
+
 bool ReadTable(const std::string& archive, int headerShift, platform::FileReader& file, ArchiveTable& table,
                std::string& error) {
     if (!file.Open(archive)) {
@@ -234,8 +271,8 @@ bool ReadTable(const std::string& archive, int headerShift, platform::FileReader
         return false;
     }
     table = ParseArchiveTable(file, headerShift, ArchiveLayout::Vta);
-    if (!table.headerRead) {
-        error = archive + ": too short for an archive header";
+    if (const std::string why = NotAnArchiveBecause(table, file.Size(), headerShift); !why.empty()) {
+        error = "not an archive: " + archive + " (" + why + ")";
         return false;
     }
     return true;
@@ -267,16 +304,13 @@ int List(const Arguments& args) {
     std::string error;
     if (!ReadTable(args.positional[0], args.headerShift, file, table, error)) return Fail(error);
     int status = 0;
+    std::printf("%-6s %10s %10s %10s  %s\n", "kind", "stored", "size", "offset", "name");
     for (const ArchiveTableEntry& entry : table.entries) {
         const bool inside = DataInsideFile(table, entry, args.headerShift, file.Size());
         std::printf("%-6s %10u %10u %10lld  %s%s\n", KindName(entry.kind).c_str(), entry.storedSize, entry.fullSize,
                     static_cast<long long>(DataPosition(table, entry, args.headerShift)),
                     platform::SjisToUtf8(entry.name).c_str(), inside ? "" : "  (data outside the file)");
         if (!inside) status = kFailed;
-    }
-    if (!table.complete) {
-        std::fprintf(stderr, "vtapack: the table ends after %zu of %u entries\n", table.entries.size(), table.count);
-        status = kFailed;
     }
     return status;
 }
@@ -341,8 +375,7 @@ int Extract(const Arguments& args) {
     std::string error;
     if (!ReadTable(args.positional[0], args.headerShift, file, table, error)) return Fail(error);
     const fs::path root = args.positional[1];
-    int status = table.complete ? 0 : Fail("the table ends after " + std::to_string(table.entries.size()) + " of " +
-                                           std::to_string(table.count) + " entries");
+    int status = 0;
     std::map<std::string, bool> seen;
     for (const ArchiveTableEntry& entry : table.entries) {
         // The engine finds the first entry of a name; later ones are never read.
@@ -381,6 +414,10 @@ int Scramble(const Arguments& args) {
 int Run(int argc, char** argv) {
     if (argc < 2) return Usage("no command");
     const std::string_view command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsageText, stdout);
+        return 0;
+    }
     const std::span<char*> rest(argv + 2, size_t(argc - 2));
     const bool create = command == "create", scramble = command == "scramble";
     if (!create && !scramble && command != "list" && command != "extract")

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -236,6 +237,54 @@ TEST(Vtapack, CorruptArchivesAreReportedAndNamesNeverLeaveTheFolder) {
     EXPECT_FALSE(work.Exists("evil.txt"));
     EXPECT_EQ(work.ReadBytes("out/ok.txt"), "ok");
     EXPECT_FALSE(work.Exists("out/far.txt"));
+}
+
+TEST(Vtapack, RefusesFilesThatAreNoArchiveInOneLine) {
+    GameFolder work;
+    std::string noise;
+    for (int i = 0; i < 4000; ++i) noise += char((i * 7919 + 13) % 251);
+    work.WriteBytes("0.txt", "*define\ngame\n*start\nend\n");
+    work.WriteBytes("noise.bin", "\x01\x2C" + noise);  // a count of 300 and nothing sensible after it
+    for (const char* name : {"0.txt", "noise.bin"}) {
+        for (const char* command : {"list", "extract"}) {
+            std::vector<std::string> args = {command, work.FullPath(name)};
+            if (std::string_view(command) == "extract") args.push_back(work.FullPath("out"));
+            const ToolRun run = RunVtapack(work, args);
+            EXPECT_EQ(run.status, 1) << command << " " << name;
+            EXPECT_EQ(run.out, "") << command << " " << name;
+            EXPECT_TRUE(run.err.starts_with("vtapack: not an archive: " + work.FullPath(name))) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+    }
+    EXPECT_FALSE(work.Exists("out"));
+}
+
+TEST(Vtapack, HelpAndListHeadings) {
+    GameFolder work;
+    const ToolRun help = RunVtapack(work, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: vtapack create")) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    work.WriteBytes("in/a.txt", "abc");
+    ASSERT_EQ(RunVtapack(work, {"create", work.FullPath("arc.vta"), work.FullPath("in")}).status, 0);
+    const ToolRun list = RunVtapack(work, {"list", work.FullPath("arc.vta")});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "kind       stored       size     offset  name");
+    EXPECT_NE(list.out.find("stored          3          3"), std::string::npos) << list.out;
+}
+
+TEST(Vtapack, CreateWarnsAboutPicturesTheEngineCannotRead) {
+    GameFolder work;
+    work.WriteBytes("in/broken.bmp", "BM not really");
+    work.WriteBytes("in/broken.png", "\x89PNG nope");
+    work.WriteBytes("in/notes.txt", "BM is fine in a text file");
+    const ToolRun run = RunVtapack(work, {"create", work.FullPath("arc.vta"), work.FullPath("in")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: " + work.FullPath("in/broken.bmp") + " cannot be read as a picture: "),
+              std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("broken.png cannot be read as a picture"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("notes.txt"), std::string::npos) << run.err;
 }
 
 }  // namespace
