@@ -87,15 +87,18 @@ void SetWindow(EngineState& state, bool emptyLookback) {
 void CommandSetwindow(EngineState& state) { SetWindow(state, true); }
 void CommandSetwindow3(EngineState& state) { SetWindow(state, false); }
 
-// setwindow2: only the background changes, and the window is shown with it at once.
+// setwindow2: only the background changes, and the window is shown with it at once. The window is taken
+// off the scene before the refresh, so the new colour multiplies the scene alone, not the old tint.
 void CommandSetwindow2(EngineState& state) {
     TextWindow& w = state.textWindow;
     AddDirty(state, w.windowLeft, w.windowTop, w.windowRight, w.windowBottom);
     w.windowShown = false;
+    w.composeWindow = false;
     RefreshScene(state, DirtyClip(state));
     ReadWindowBackground(state);
     ComposeTextWindow(state, state.surfaces.scene, std::nullopt);
     w.windowShown = true;
+    w.composeWindow = true;
     AddDirty(state, w.windowLeft, w.windowTop, w.windowRight, w.windowBottom);
     RunEffect(state, 1, 0, std::string(), DirtyClip(state));
     PresentDisplay(state);

@@ -139,6 +139,8 @@ private:
         audio_.Advance(ms);
     }
     void FollowState(const Event& event);
+    // Queues the character a scripted key-down types, as the window's keyboard sends one.
+    void QueueTypedCharacter(Key key);
     void TakeScriptedShot(const ScriptedEvent& shot) const;
 
     HeadlessOptions options_;
@@ -205,6 +207,7 @@ bool HeadlessPlatform::PollEvent(Event& event) {
             event.y = pointerY_;
         }
         FollowState(event);
+        if (event.type == Event::Type::KeyDown) QueueTypedCharacter(event.key);
         return true;
     }
     return false;
@@ -232,6 +235,29 @@ void HeadlessPlatform::FollowState(const Event& event) {
         }
         default: break;
     }
+}
+
+void HeadlessPlatform::QueueTypedCharacter(Key key) {
+    // As the window's keyboard does: the key's character right after its key-down, none while Control or
+    // Alt is held.
+    if (keys_[static_cast<std::size_t>(Key::Control)] || keys_[static_cast<std::size_t>(Key::Alt)]) return;
+    const bool shift = keys_[static_cast<std::size_t>(Key::Shift)];
+    uint32_t character = 0;
+    const int k = static_cast<int>(key);
+    if (key == Key::Return) character = 13;
+    else if (key == Key::Space) character = ' ';
+    else if (key == Key::Backspace) character = 8;
+    else if (key == Key::Escape) character = 27;
+    else if (key == Key::Tab) character = 9;
+    else if (k >= static_cast<int>(Key::A) && k <= static_cast<int>(Key::Z))
+        character = uint32_t((shift ? 'A' : 'a') + (k - static_cast<int>(Key::A)));
+    else if (k >= static_cast<int>(Key::Digit0) && k <= static_cast<int>(Key::Digit9))
+        character = uint32_t('0' + (k - static_cast<int>(Key::Digit0)));
+    if (character == 0) return;
+    Event typed;
+    typed.type = Event::Type::Char;
+    typed.character = character;
+    posted_.push_back(std::move(typed));
 }
 
 void HeadlessPlatform::TakeScriptedShot(const ScriptedEvent& shot) const {

@@ -135,9 +135,21 @@ TEST_F(HeadlessPlatformTest, KeyStateFollowsDeliveredKeyEvents) {
     ASSERT_TRUE(p->PollEvent(e));
     EXPECT_EQ(e.key, Key::Z);
     EXPECT_TRUE(p->IsKeyDown(Key::Z));
+    ASSERT_TRUE(p->PollEvent(e));  // the character the key types comes between its down and up
+    EXPECT_EQ(e.type, Event::Type::Char);
+    EXPECT_EQ(e.character, uint32_t('z'));
     ASSERT_TRUE(p->PollEvent(e));
     EXPECT_EQ(e.type, Event::Type::KeyUp);
     EXPECT_FALSE(p->IsKeyDown(Key::Z));
+}
+
+TEST_F(HeadlessPlatformTest, KeysTypeTheirCharactersAsTheWindowsKeysDo) {
+    auto p = Make("+0 key Return\n+0 key space\n+0 keydown Shift\n+0 key a\n+0 keyup Shift\n+0 key 7\n"
+                  "+0 key F5\n+0 keydown Control\n+0 key c\n");
+    std::vector<uint32_t> typed;
+    for (const Event& e : Drain(*p))
+        if (e.type == Event::Type::Char) typed.push_back(e.character);
+    EXPECT_EQ(typed, (std::vector<uint32_t>{13, ' ', 'A', '7'}));  // F5 types nothing, nor Control+C
 }
 
 TEST_F(HeadlessPlatformTest, PostedEventsComeBeforeScriptedOnes) {

@@ -111,6 +111,11 @@ const TimedCase kTimedCases[] = {
      "+560 keydown Control\n+20 keyup Control\n+20 shot a.png\n", {{"a.png", 0, 10}}},
     {"ClickstrFromTheDefineBlockWaitsInTheGame", "textspeed 0\nあ。い",
      "+600 shot a.png\n+10 click\n+50 shot b.png\n", {{"a.png", 0, 2}, {"b.png", 0, 3}}, "clickstr \"。\",2"},
+    // The events file's keys type their characters as the window's keys do: Return and Space are clicks.
+    {"ReturnDuringTheDelayShowsTheRest", "textspeed 100\nあいうえおかきくけこ@",
+     "+560 key Return\n+20 shot a.png\n+500 click\n", {{"a.png", 0, 10}}},
+    {"SpaceAndReturnKeysEndClickWaits", "textspeed 0\nあいう@えお@か",
+     "+600 key space\n+50 shot a.png\n+10 key Return\n+50 shot b.png\n", {{"a.png", 0, 5}, {"b.png", 0, 6}}},
     {"PageAtATimeSkipsClickWaitsButNotPageWaits", "textspeed 0\nあ@い@う\\え",
      "+10 menu 40007\n+600 shot a.png\n+10 click\n+50 shot b.png\n", {{"a.png", 0, 3}, {"b.png", 0, 1}}},
 };

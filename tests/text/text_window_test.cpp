@@ -655,6 +655,29 @@ TEST_F(TextWindowCommandTest, Setwindow2ChangesOnlyTheBackgroundAndShowsTheWindo
     EXPECT_EQ(PixelAt(state().surfaces.display, 150, 150), (Bgr{tint, tint, tint}));
 }
 
+TEST_F(TextWindowCommandTest, Setwindow2LaysEachNewColourOverTheSceneAlone) {
+    // The scene is (200, 100, 50); each row gives the colours set one after the other and the pixel after the last.
+    struct Case {
+        const char* body;
+        Bgr pixel;
+    };
+    const Case cases[] = {
+        {"setwindow2 #808080", {25, 50, 100}},
+        {"setwindow2 #808080:setwindow2 #ffffff", {50, 100, 200}},
+        {"setwindow2 #808080:setwindow2 #ff0000", {0, 0, 200}},
+        {"setwindow2 #ff0000:setwindow2 #ff0000", {0, 0, 200}},
+    };
+    for (const Case& c : cases) {
+        FillScreen(0xC86432);
+        SetWindowRect(100, 100, 199, 199);
+        window().windowShown = window().composeWindow = true;  // as after a page of text
+        ASSERT_TRUE(Run("", c.body)) << c.body;
+        EXPECT_EQ(PixelAt(state().surfaces.display, 150, 150), c.pixel) << c.body;
+        EXPECT_EQ(PixelAt(state().surfaces.display, 50, 50), (Bgr{50, 100, 200})) << c.body;
+        EXPECT_TRUE(window().composeWindow) << c.body;  // later refreshes keep the window on screen
+    }
+}
+
 TEST_F(TextWindowCommandTest, TateyokoWaitsForAnEmptyPage) {
     state().text.cursor = TextCursor{1, 0};
     ASSERT_TRUE(Run("", "tateyoko 1"));
