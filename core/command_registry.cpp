@@ -17,6 +17,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterWindowCommands(table);
     RegisterSceneCommands(table);
     RegisterEffectCommands(table);
+    RegisterSpriteCommands(table);
     RegisterTextWindowCommands(table);
     RegisterTextOutputCommands(table);
     RegisterInputCommands(table);

@@ -78,6 +78,7 @@ void RegisterArchiveCommands(CommandTable& table);  // graphics/archive_commands
 void RegisterWindowCommands(CommandTable& table);  // shell/window_commands.cpp
 void RegisterSceneCommands(CommandTable& table);         // graphics/scene_commands.cpp
 void RegisterEffectCommands(CommandTable& table);        // graphics/effect_commands.cpp
+void RegisterSpriteCommands(CommandTable& table);        // graphics/sprite_commands.cpp
 void RegisterTextWindowCommands(CommandTable& table);    // text/text_window_commands.cpp
 void RegisterTextOutputCommands(CommandTable& table);    // text/text_output_commands.cpp
 void RegisterInputCommands(CommandTable& table);         // text/input_commands.cpp

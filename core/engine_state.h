@@ -107,7 +107,7 @@ struct EngineState {
     ScreenSurfaces surfaces;
     SceneState scene;                 // background, standing images, layer order, dirty rectangle
     EffectState effects;              // the effect table and the effect speed rules
-    SpriteSwitches sprites;
+    SpriteState sprites;              // the 1000 sprites, allsphide, spfont
     ImageState images;
     EngineCursors cursors;
     GlyphRenderer glyphs;  // fonts and the glyph cache of the text window

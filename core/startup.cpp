@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "graphics/image_loader.h"
 #include "graphics/screen_surfaces.h"
+#include "graphics/sprites.h"
 #include "persist/persistent_records.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -66,6 +67,7 @@ void SetDefaultSettings(EngineState& state) {
     ResetArchiveSettings(state);
     ResetWindowSettings(state);
     ResetEffectSettings(state);
+    ResetSpriteFont(state);
     state.textWindow = TextWindow{};
     state.textOutput = TextOutputState{};
     state.waits = WaitState{};
@@ -114,6 +116,7 @@ void ResetGame(EngineState& state) {
     state.text.currentFace = state.text.gameFace;
     LoadClickCursors(state);
     ClearScreenForReset(state);
+    ResetSprites(state);
     ResetTextWindow(state);
     ResetTextOutput(state);
     ResetWaits(state);

@@ -166,6 +166,8 @@ public:
     virtual bool PollEvent(Event& event) = 0;
     // Queues an event to be returned by a later PollEvent, after those already waiting.
     virtual void PostEvent(Event event) = 0;
+    // Whether PollEvent would return an input event now (the animation tick yields to it). Takes nothing.
+    virtual bool EventWaiting() const { return false; }
     // Key and button state now, as GetAsyncKeyState would see it.
     virtual bool IsKeyDown(Key key) const = 0;
     virtual bool IsMouseButtonDown(MouseButton button) const = 0;

@@ -82,6 +82,12 @@ public:
     // ---- input
     bool PollEvent(Event& event) override;
     void PostEvent(Event event) override { posted_.push_back(std::move(event)); }
+    bool EventWaiting() const override {
+        if (!posted_.empty()) return true;
+        if (nextScripted_ >= script_.size()) return false;
+        const ScriptedEvent& next = script_[nextScripted_];
+        return next.kind == ScriptedEvent::Kind::Input && clock_ - lastDelivery_ >= next.delayMs;
+    }
     bool IsKeyDown(Key key) const override {
         const int k = static_cast<int>(key);
         return k > 0 && k < static_cast<int>(Key::Count) && keys_[k];

@@ -172,6 +172,10 @@ bool SdlPlatform::PollEvent(Event& event) {
     return true;
 }
 
+bool SdlPlatform::EventWaiting() const {
+    return !pending_.empty() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
 void SdlPlatform::PostEvent(Event event) {
     DrainSdlEvents();
     pending_.push_back(std::move(event));

@@ -75,6 +75,7 @@ public:
 
     bool PollEvent(Event& event) override;
     void PostEvent(Event event) override;
+    bool EventWaiting() const override;
     bool IsKeyDown(Key key) const override;
     bool IsMouseButtonDown(MouseButton button) const override;
     void PointerPosition(int& x, int& y) const override;
