@@ -37,8 +37,8 @@ constexpr IndexedCommand kCommandIndex[] = {
     {"bg", G}, {"bgalia", D}, {"cl", G}, {"humanorder", G}, {"humanpos", D}, {"humanz", D}, {"ld", G},
     {"repaint", G}, {"texthide", G}, {"textshow", G}, {"underline", D}, {"windowback", D},
     // sprites
-    {"allsphide", G}, {"allspresume", G}, {"amsp", G}, {"cell", G}, {"csp", G}, {"lsp", G}, {"lsph", G},
-    {"msp", G}, {"sp_rgb_gradation", G}, {"spfont", D}, {"spreload", G}, {"spstr", G}, {"vsp", G},
+    {"allsphide", G}, {"allspresume", G}, {"amsp", G}, {"cell", G}, {"csp", G}, {"getspsize", G}, {"lsp", G},
+    {"lsph", G}, {"msp", G}, {"sp_rgb_gradation", G}, {"spfont", D}, {"spreload", G}, {"spstr", G}, {"vsp", G},
     // transition effects
     {"effect", D}, {"effectblank", D}, {"effectcut", D}, {"geteffectspeed", B}, {"print", G},
     {"seteffectspeed", B},

@@ -288,7 +288,7 @@ void RegisterSpriteCommands(CommandTable& table) {
     table.Register("amsp", G, CommandAmsp);
     table.Register("cell", G, CommandCell);
     table.Register("csp", G, CommandCsp);
-    table.Register("getspsize", CommandBlock::Both, CommandGetspsize);
+    table.Register("getspsize", G, CommandGetspsize);  // an extension beside the index
     table.Register("lsp", G, CommandLsp);
     table.Register("lsph", G, CommandLsph);
     table.Register("msp", G, CommandMsp);

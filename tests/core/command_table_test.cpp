@@ -32,7 +32,7 @@ constexpr const char* kDefineOnly =
 constexpr const char* kGameOnly =
     "abssetcursor allsphide allspresume amsp autoclick avi bar barclear bg bgm bgmonce bgmsave bgmstop "
     "bgmvol blt br btn btnarea btncancel btndef btndown btntime btntime2 btntimer btnwait btnwait2 cell "
-    "cellcheckexbtn cellcheckspbtn checkpage chvol cl click clickpos csel cselbtn cselgoto csp delay delbtn "
+    "cellcheckexbtn cellcheckspbtn checkpage chvol cl click clickpos csel cselbtn cselgoto csp delay delbtn getspsize "
     "deletescreenshot draw drawbg drawbg2 drawclear drawfill drawsp drawsp2 drawtext dwave dwaveload "
     "dwaveloop dwaveplay dwaveplayloop dwavestop erasetextwindow escoutcursor exbtn exbtn_d existspbtn "
     "fileexist flushout getbgmvol getbtntimer getcselnum getcselstr getcursor getcursorpos getenter "
@@ -80,7 +80,7 @@ TEST(CommandIndex, EveryCommandIsKnownWithItsBlock) {
             ++count;
         }
     }
-    EXPECT_EQ(count, 386u);
+    EXPECT_EQ(count, 387u);  // the index and the extension getspsize
     // A name registered beside the index (a misspelt registration) would show up here.
     EXPECT_EQ(table.Count(), count);
     EXPECT_EQ(CommandIndex().size(), count);
@@ -97,7 +97,8 @@ TEST(CommandIndex, ImplementedCommandsAreNotThePlaceholder) {
         "add sub mul div mod inc dec rnd rnd2 sin cos tan getversion itoa itoa2 atoi len mid split date time "
         "getreg getini readfile fileexist labelexist filecreate fileremove winexec shell gettag getret chkdbg "
         "jpegmode spi transmode "
-        "addvtadir arc soundpressplgin vt2 vt3 vta vtadir";
+        "addvtadir arc soundpressplgin vt2 vt3 vta vtadir "
+        "allsphide allspresume amsp cell csp getspsize lsp lsph msp sp_rgb_gradation spfont spreload spstr vsp spwait";
     for (const std::string& name : Words(implemented)) {
         const CommandEntry* entry = engine.state().commands.Find(name);
         ASSERT_NE(entry, nullptr) << name;
