@@ -101,8 +101,8 @@ constexpr IndexedCommand kCommandIndex[] = {
     {"avi", G}, {"movie", G}, {"mpegplay", G}, {"mpegplay2", G}, {"swf", G},
     // save files
     {"deletescreenshot", G}, {"errorsave", D}, {"getscreenshot", G}, {"loadgame", G}, {"noloaderror", D},
-    {"savedir", D}, {"savefileexist", G}, {"savegame", G}, {"savename", D}, {"savenumber", D}, {"saveoff", G},
-    {"saveon", G}, {"savescreenshot", G}, {"savescreenshot2", G}, {"savetime", B},
+    {"savedir", D}, {"savefileexist", G}, {"savegame", G}, {"savename", D}, {"savenumber", D}, {"saveoff", B},
+    {"saveon", B}, {"savescreenshot", G}, {"savescreenshot2", G}, {"savetime", B},
     // logs
     {"filelog", D}, {"labellog", D},
     // window and menu bar
@@ -116,6 +116,8 @@ constexpr IndexedCommand kCommandIndex[] = {
     {"okcancelbox", B}, {"textfield", G}, {"yesnobox", B},
     // plug-ins
     {"exec_dll", B}, {"layermessage", G}, {"setlayer", D},
+    // the later dialect's extensions
+    {"addkinsoku", D}, {"bgcopy", G}, {"language", D},
 };
 
 }  // namespace

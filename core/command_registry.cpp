@@ -26,6 +26,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterSaveCommands(table);
     RegisterSelectionCommands(table);
     RegisterButtonCommands(table);
+    RegisterDialectCommands(table);
     RegisterCommandIndex(table);
 }
 

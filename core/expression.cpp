@@ -387,7 +387,7 @@ bool ReadCondition(EngineState& state, bool defineMode) {
         ReadLabel(state, label);
         return LabelPassed(state, label);
     }
-    if (b == '"' || b == '$') {
+    if (IsStringQuote(b) || b == '$') {
         // Reading the right side assigns nothing, so the view of the left text stays valid.
         const std::string_view left = ReadString(state);
         const Comparison c = ReadComparison(state);

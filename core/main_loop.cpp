@@ -1,6 +1,7 @@
 // The main loop and the classification of statements.
 #include "core/main_loop.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/control_flow.h"
@@ -48,6 +49,35 @@ void PutFullWidthNumber(LineBuilder& line, int32_t value) {
         const char fullWidth[2] = {'\x82', char(0x4F + digits[--n])};
         line.Put(std::string_view(fullWidth, 2));
     }
+}
+
+void PutHalfWidthNumber(LineBuilder& line, int32_t value) {
+    char digits[12];
+    const int n = std::snprintf(digits, sizeof digits, "%d", value);
+    line.Put(std::string_view(digits, size_t(n)));
+}
+
+// In English text: whether the "%" or "?" at scriptPos starts a variable, an array element or an alias
+// rather than standing for itself.
+bool NumberFollows(const EngineState& state) {
+    const ScriptImage& image = state.script;
+    int32_t pos = state.scriptPos;
+    if (image.At(pos) == '?') return IsAsciiDigit(image.At(pos + 1));
+    while (image.At(pos) == '%') ++pos;
+    const uint8_t b = image.At(pos);
+    if (IsAsciiDigit(b) || b == '?') return true;
+    char name[kTokenBufferSize];
+    size_t n = 0;
+    while (n + 1 < sizeof name && (IsAsciiLetter(image.At(pos)) || image.At(pos) == '_' ||
+                                   (n > 0 && IsAsciiDigit(image.At(pos)))))
+        name[n++] = char(AsciiLower(image.At(pos++)));
+    return n > 0 && state.aliases.numbers.find(std::string_view(name, n)) != state.aliases.numbers.end();
+}
+
+// The readers take the blanks after a variable with it; in English text those are the spaces between
+// words, so they are given back to the line.
+void KeepBlanksAfterVariable(EngineState& state) {
+    while (state.scriptPos > 0 && IsBlank(state.script.At(state.scriptPos - 1))) --state.scriptPos;
 }
 
 // Calls the pretextgosub routine with a return to `returnTo`.
@@ -128,6 +158,10 @@ std::string_view AssembleDisplayLine(EngineState& state, char (&out)[kDisplayLin
     const ScriptImage& image = state.script;
     AssembledLine& assembled = state.text.assembled;
     size_t mapped = 0;
+    // English text (after a back-quote, or a half-width line under `language english`) takes its numbers in
+    // half-width digits, and a "%" that names no variable there is a per cent sign.
+    bool english = state.text.languageEnglish && !IsSjisLeadByte(image.At(state.scriptPos)) &&
+                   image.At(state.scriptPos) != '`';
     // Bytes put since the last pass came from the statement piece just read: they resume after it.
     const auto mapPiece = [&] {
         for (; mapped < line.size; ++mapped) assembled.resumeAfter[mapped] = state.scriptPos;
@@ -154,10 +188,18 @@ std::string_view AssembleDisplayLine(EngineState& state, char (&out)[kDisplayLin
         }
         if (b == '$') {
             line.Put(ReadString(state));
+            if (english) KeepBlanksAfterVariable(state);
             continue;
         }
-        if ((b == '%' || b == '?') && !(state.scriptPos >= 2 && image.At(state.scriptPos - 2) == '!')) {
-            PutFullWidthNumber(line, ReadNumber(state));
+        if (b == '`') english = !english;
+        if ((b == '%' || b == '?') && !(state.scriptPos >= 2 && image.At(state.scriptPos - 2) == '!') &&
+            (!english || NumberFollows(state))) {
+            if (english) {
+                PutHalfWidthNumber(line, ReadNumber(state));
+                KeepBlanksAfterVariable(state);
+            } else {
+                PutFullWidthNumber(line, ReadNumber(state));
+            }
             continue;
         }
         line.Put(char(b));

@@ -62,18 +62,22 @@ int32_t ReadNumberBase(EngineState& state) {
     return ReadNumericAlias(state);
 }
 
+// A literal between two double quotes or two back-quotes. A back-quote can be the second byte of a
+// two-byte character, so the literal is walked character by character; a double quote never can.
 std::string_view ReadStringLiteral(EngineState& state) {
+    const uint8_t quote = Peek(state);
     ++state.scriptPos;
     const int32_t start = state.scriptPos;
-    while (Peek(state) != '"') {
+    while (Peek(state) != quote) {
         uint8_t b = Peek(state);
         // The end of the image cannot close a string either; it is reported like a line feed.
         if (b == '\n' || b == '\0') ReportError(state, "構文エラー", "文字列中に改行が有ります。");
-        if (size_t(state.scriptPos - start) >= kMaxStringLength) {
+        const int32_t step = IsSjisLeadByte(b) && state.script.At(state.scriptPos + 1) >= 0x40 ? 2 : 1;
+        if (size_t(state.scriptPos + step - start) > kMaxStringLength) {
             std::string_view read(state.script.Data() + start, kMaxStringLength + 1);
             ReportError(state, "構文エラー", FormatMessage("文字列が長すぎます。:%s", read));
         }
-        ++state.scriptPos;
+        state.scriptPos += step;
     }
     std::string_view text(state.script.Data() + start, size_t(state.scriptPos - start));
     ++state.scriptPos;
@@ -170,6 +174,7 @@ std::string_view ReadString(EngineState& state) {
         return text;
     }
     case '"':
+    case '`':
         return ReadStringLiteral(state);
     default: {
         TokenBuffer name;
@@ -185,7 +190,7 @@ std::string_view ReadString(EngineState& state) {
 
 void ReadLabel(EngineState& state, TokenBuffer& out) {
     uint8_t b = SkipBlanks(state);
-    if (b == '"' || b == '$') {
+    if (IsStringQuote(b) || b == '$') {
         std::string_view text = ReadString(state);
         if (text.empty() || text.front() != '*')
             ReportError(state, "実行時エラー",

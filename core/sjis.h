@@ -11,6 +11,8 @@ constexpr bool IsAsciiLetter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >=
 constexpr bool IsAsciiDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 constexpr uint8_t AsciiLower(uint8_t b) { return (b >= 'A' && b <= 'Z') ? uint8_t(b + 32) : b; }
 constexpr uint8_t AsciiUpper(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
+// The quotes a string literal may stand in: the double quote, and the back-quote of English scripts.
+constexpr bool IsStringQuote(uint8_t b) { return b == '"' || b == '`'; }
 // Blanks for the readers: space and tab (a line feed ends what is being read).
 constexpr bool IsBlank(uint8_t b) { return b == ' ' || b == '\t'; }
 

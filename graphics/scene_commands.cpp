@@ -8,6 +8,7 @@
 #include "core/error_report.h"
 #include "core/expression.h"
 #include "core/script_reader.h"
+#include "core/sjis.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
@@ -25,7 +26,7 @@ std::string CutName(std::string_view text) { return std::string(text.substr(0, k
 int ReadSlotPosition(EngineState& state, bool allowAll) {
     std::string word;
     const uint8_t next = SkipBlanks(state);
-    if (next == '"' || next == '$') {
+    if (IsStringQuote(next) || next == '$') {
         word.assign(ReadString(state));
     } else {
         TokenBuffer token;
@@ -100,7 +101,7 @@ void SetBackgroundFromText(EngineState& state, const std::string& text) {
 // are, or a string variable or alias that holds one of these.
 void ReadBackground(EngineState& state) {
     const uint8_t first = SkipBlanks(state);
-    if (first == '"') {
+    if (IsStringQuote(first)) {
         const std::string specification(ReadString(state));
         SetBackgroundPicture(state, specification);
         return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine_state.h"
+#include "core/sjis.h"
 #include "graphics/effects.h"
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
@@ -105,12 +106,15 @@ int DrawString(EngineState& state, std::string_view text, int& column, int& line
             ++pos;
             continue;
         }
-        const uint8_t second = pos + 1 < text.size() ? uint8_t(text[pos + 1]) : 0;
-        if (second == 0) break;
+        uint8_t second = pos + 1 < text.size() ? uint8_t(text[pos + 1]) : 0;
+        // A half-width character before a two-byte one, or last, has a cell of its own (right half empty).
+        const bool alone = !IsSjisLeadByte(first) && (second == 0 || IsSjisLeadByte(second));
+        if (alone) second = 0;
+        if (second == 0 && !alone) break;
         // A cell outside the clip is not drawn; the string goes on with the next one.
         if (s.clip && CellInside(*s.clip, x, y, s.style.fontWidth, s.style.fontHeight))
             DrawCell(state, s, x, y, first, second, colour);
-        pos += 2;
+        pos += alone ? 1 : 2;
         // One pitch on: down the column in vertical writing, right otherwise.
         if (w.vertical) {
             y += s.pitchY;
@@ -121,7 +125,8 @@ int DrawString(EngineState& state, std::string_view text, int& column, int& line
         column += 1;
         if (count < w.charsPerLine) ++count;
         if (!s.wraps) continue;
-        if (column + LineBreakLookahead(text.substr(pos)) >= w.charsPerLine) {
+        const int k = LineBreakLookahead(text.substr(pos), state.text.kinsokuNoStart, state.text.kinsokuNoEnd);
+        if (column + k >= w.charsPerLine) {
             x = w.textX;
             column = 0;
             y += s.pitchY;

@@ -1,4 +1,5 @@
-// The Japanese line-breaking rules: opening brackets never end a line, closing marks never start one.
+// The Japanese line-breaking rules: opening brackets never end a line, closing marks never start one;
+// addkinsoku adds characters to either set.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -16,16 +17,23 @@ constexpr std::string_view kNoLineStartChars =
     "\x81\x41\x81\x42\x81\x43\x81\x44\x81\x45\x81\x48\x81\x49\x81\x4A\x81\x4B\x81\x52\x81\x53\x81\x54"
     "\x81\x55\x81\x58\x81\x5B\x81\x6A\x81\x6E\x81\x70\x81\x76\x81\x78";
 
-// Whether the two-byte character `c` (first byte high) is one of the characters of `set`.
+// Whether the two-byte character `c` (first byte high) is one of the characters of `set`. Single bytes in
+// the set (an author's half-width character in addkinsoku) are stepped over, never paired with the next.
 bool InSet(std::string_view set, uint16_t c) {
-    for (size_t i = 0; i + 1 < set.size(); i += 2)
+    for (size_t i = 0; i + 1 < set.size();) {
+        if (!IsSjisLeadByte(uint8_t(set[i]))) {
+            ++i;
+            continue;
+        }
         if ((uint16_t(uint8_t(set[i])) << 8 | uint8_t(set[i + 1])) == c) return true;
+        i += 2;
+    }
     return false;
 }
 
 }  // namespace
 
-int LineBreakLookahead(std::string_view rest) {
+int LineBreakLookahead(std::string_view rest, std::string_view extraNoStart, std::string_view extraNoEnd) {
     // The full-width characters ahead, at most one per scan step.
     std::array<uint16_t, kLineBreakScanSteps> ahead;
     int count = 0;
@@ -42,7 +50,9 @@ int LineBreakLookahead(std::string_view rest) {
     }
     int k = 0;
     while (k + 1 < count) {
-        if (InSet(kNoLineEndChars, ahead[size_t(k)]) || InSet(kNoLineStartChars, ahead[size_t(k + 1)])) {
+        const uint16_t here = ahead[size_t(k)], next = ahead[size_t(k + 1)];
+        if (InSet(kNoLineEndChars, here) || InSet(extraNoEnd, here) || InSet(kNoLineStartChars, next) ||
+            InSet(extraNoStart, next)) {
             ++k;
         } else {
             break;

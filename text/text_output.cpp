@@ -49,6 +49,30 @@ bool IsListedCell(std::string_view chars, uint8_t first, uint8_t second) {
     return false;
 }
 
+// Whether the half-width character `c` is one of the single-byte entries of the clickstr characters.
+bool IsListedHalfWidth(std::string_view chars, uint8_t c) {
+    if (c == 0 || c == ' ') return false;
+    for (size_t i = 0; i < chars.size();) {
+        const uint8_t a = uint8_t(chars[i]);
+        if (IsSjisLeadByte(a)) {
+            i += 2;
+            continue;
+        }
+        if (a == c) return true;
+        ++i;
+    }
+    return false;
+}
+
+// Whether a display line is half-width text (what `language english` lays out as English).
+bool StartsHalfWidthText(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size()) return false;
+    const uint8_t b = uint8_t(text[i]);
+    return b > 0x20 && b != '`' && b != '@' && b != '\\' && !IsSjisLeadByte(b);
+}
+
 // The first full-width character in `rest` (single bytes skipped); false when there is none.
 bool NextFullWidth(std::string_view rest, uint8_t& first, uint8_t& second) {
     for (size_t i = 0; i + 1 < rest.size(); ++i) {
@@ -114,6 +138,8 @@ struct LineRun {
     bool inLink = false;
     bool buttonOpen = false;
     bool endWithoutNewLine = false;
+    bool english = false;       // between back-quotes (or a half-width line under `language english`)
+    bool atWrappedLineStart = false;  // nothing drawn since an automatic wrap: blanks there are dropped
     uint32_t charStart = 0;
 
     TextWindow& Window() { return state.textWindow; }
@@ -126,11 +152,18 @@ struct LineRun {
     void EndOfLine();
 
     Flow DrawCell();
+    Flow DrawFullWidthCell();
+    Flow DrawHalfWidthCell();
+    bool StartsCode(size_t i) const;
+    bool WordFits(size_t i, int halfColumn) const;
+    bool AtLineStart() const;
+    void WrapLine();
+    Flow EnglishClickstrWait(uint8_t last, std::string_view rest, bool noWait);
     void CheckCellPlace();
     void CopyCellToWindow();
     void CopyWindowRectToWindow();
     void CharacterDelay();
-    void AdvanceAfterCell(std::string_view rest);
+    void AdvanceAfterCell(std::string_view rest, bool lookahead);
     Flow ClickstrWait(uint8_t first, uint8_t second, std::string_view rest, bool waitFollows, bool noWait);
 
     Flow ClickWaitCode(size_t rewind);
@@ -174,6 +207,7 @@ bool LineRun::Prepare() {
         RefreshScene(state, std::nullopt);
         RunWindowEffect(state, ClipRect{w.windowLeft, w.windowTop, w.windowRight + 2, w.windowBottom + 2});
     }
+    english = state.text.languageEnglish && StartsHalfWidthText(text);
     const int speed = EffectiveTextSpeed(state);
     instantLine = w.textSpeed == 0 || (w.textSpeed == -1 && speed == 0);
     return true;
@@ -186,9 +220,19 @@ Flow LineRun::Step() {
         else RubyTextByte();
         return Flow::Continue;
     }
+    // English text draws what would be a code doing nothing ("!" alone, "(" without its group, a "/"
+    // inside the line): in English these are punctuation.
+    if (english && b != '\0' && b != '`' && !StartsCode(pos)) {
+        if ((b == ' ' || b == '\t') && AtLineStart()) {
+            ++pos;
+            return Flow::Continue;
+        }
+        return DrawCell();
+    }
     switch (b) {
     case '\0': pos = text.size(); return Flow::Continue;
     case '\t': case ' ': ++pos; return Flow::Continue;
+    case '`': english = !english; ++pos; return Flow::Continue;
     case '!': Bang(); return Flow::Continue;
     case '#': Colour(); return Flow::Continue;
     case '&': ColourFromTable(); return Flow::Continue;
@@ -217,11 +261,17 @@ void LineRun::EndOfLine() {
 Flow LineRun::DrawCell() {
     if (Output().textMode == 0)
         ReportError(state, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
+    const uint8_t first = uint8_t(text[pos]);
+    if (!IsSjisLeadByte(first)) return DrawHalfWidthCell();
+    return DrawFullWidthCell();
+}
+
+Flow LineRun::DrawFullWidthCell() {
     CheckCellPlace();
     const uint8_t first = uint8_t(text[pos]);
     const uint8_t second = pos + 1 < text.size() ? uint8_t(text[pos + 1]) : 0;
-    if (first == 0 || second == 0) {
-        // A lone byte at the end ends the text without a line step.
+    if (second == 0) {
+        // A lead byte with nothing after it ends the text without a line step.
         endWithoutNewLine = true;
         pos = text.size();
         return Flow::Continue;
@@ -231,6 +281,7 @@ Flow LineRun::DrawCell() {
     if (!instantLine && !state.input.skipMode) charStart = state.platform->Ticks();
     RenderGlyph(state, x, y, first, second, inLink ? Window().linkColour : Window().textColour);
     somethingDrawn = true;
+    atWrappedLineStart = false;
     if (!instantLine) {
         CopyCellToWindow();
         CharacterDelay();
@@ -238,11 +289,122 @@ Flow LineRun::DrawCell() {
     pos += 2;
     const std::string_view rest = text.substr(pos);
     const bool waitFollows = WaitFollows(rest);
-    AdvanceAfterCell(rest);
+    AdvanceAfterCell(rest, !english);
     const bool noWait = underscore;
     underscore = false;
     pageCleared = false;
     return ClickstrWait(first, second, rest, waitFollows, noWait);
+}
+
+// Half-width characters share a cell two by two. One followed by a two-byte character, by an inline code
+// or by the end of the text takes a cell of its own (its right half stays empty), so that the next
+// character starts on a cell of its own and nothing after an odd run is read out of step. In English
+// text a word that no longer fits moves to the next line whole.
+Flow LineRun::DrawHalfWidthCell() {
+    const uint8_t first = uint8_t(text[pos]);
+    if (english && first != ' ' && first != '\t' && !AtLineStart() && pos > 0 &&
+        (text[pos - 1] == ' ' || text[pos - 1] == '\t') && !WordFits(pos, 2 * Cursor().column))
+        WrapLine();
+    CheckCellPlace();
+    size_t n = 1;
+    bool wrapAfter = false;
+    if (pos + 1 < text.size()) {
+        const uint8_t next = uint8_t(text[pos + 1]);
+        if (next != 0 && next != '\n' && !IsSjisLeadByte(next) && !StartsCode(pos + 1)) {
+            n = 2;
+            // A word that starts in the right half and does not fit begins the next line instead.
+            const bool wordStart = english && next != ' ' && next != '\t' && (first == ' ' || first == '\t');
+            if (wordStart && !WordFits(pos + 1, 2 * Cursor().column + 1)) {
+                n = 1;
+                wrapAfter = true;
+            }
+        }
+    }
+    const uint8_t second = n == 2 ? uint8_t(text[pos + 1]) : 0;
+    AppendLookback(state, first);
+    if (n == 2) AppendLookback(state, second);
+    if (!instantLine && !state.input.skipMode) charStart = state.platform->Ticks();
+    RenderGlyph(state, x, y, first, second, inLink ? Window().linkColour : Window().textColour);
+    somethingDrawn = true;
+    atWrappedLineStart = false;
+    if (!instantLine) {
+        CopyCellToWindow();
+        CharacterDelay();
+    }
+    pos += n;
+    const std::string_view rest = text.substr(pos);
+    const bool noWait = underscore;
+    underscore = false;
+    pageCleared = false;
+    if (wrapAfter) {
+        TextWindow& w = Window();
+        if (w.vertical) y += w.pitchY;
+        else x += w.pitchX;
+        ++Cursor().column;
+        WrapLine();
+    } else {
+        AdvanceAfterCell(rest, !english);
+    }
+    if (!english) return Flow::Continue;
+    const uint8_t last = (second == 0 || second == ' ' || second == '\t') ? first : second;
+    return EnglishClickstrWait(last, second == ' ' || second == '\t' ? text.substr(pos - 1) : rest, noWait);
+}
+
+// Whether the byte at `i` begins an inline code that acts (not a byte the code rules would drop).
+bool LineRun::StartsCode(size_t i) const {
+    const auto at = [&](size_t k) { return k < text.size() ? uint8_t(text[k]) : uint8_t(0); };
+    const auto numberAt = [&](size_t k) { return IsAsciiDigit(at(k)) || at(k) == '%'; };
+    const auto hexAt = [&](size_t k) {
+        const uint8_t c = at(k);
+        return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    switch (at(i)) {
+    case '@': case '\\': case '_': case '`': return true;
+    case '!': {
+        const uint8_t code = at(i + 1);
+        return ((code == 'd' || code == 'w') && numberAt(i + 2)) || (code == 's' && (at(i + 2) == 'd' || numberAt(i + 2)));
+    }
+    case '#':
+        for (size_t k = 1; k <= 6; ++k)
+            if (!hexAt(i + k)) return false;
+        return true;
+    case '&': case '<': return numberAt(i + 1);
+    case '>': return buttonOpen;
+    case '(': {
+        // English text has no ruby: "(and/or)" is punctuation there.
+        if (english || ruby == RubyState::Base) return false;
+        const size_t slash = FindCode(text, i + 1, '/');
+        return slash != std::string_view::npos && FindCode(text, slash + 1, ')') != std::string_view::npos;
+    }
+    case '/': return ruby == RubyState::Base || i + 1 >= text.size();
+    default: return false;
+    }
+}
+
+// Whether the word at `i` (half-width characters up to a blank, a two-byte character or a code) still fits
+// on the line when it starts at half cell `halfColumn`. A word longer than a whole line never "fits": it
+// is split where the line ends.
+bool LineRun::WordFits(size_t i, int halfColumn) const {
+    const TextWindow& w = state.textWindow;
+    const int limit = 2 * (w.vertical ? w.lineCount : w.charsPerLine);
+    int length = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+        const uint8_t c = uint8_t(text[k]);
+        if (c == 0 || c == ' ' || c == '\t' || IsSjisLeadByte(c) || StartsCode(k)) break;
+        ++length;
+    }
+    return halfColumn + length <= limit || length > limit - 2 * w.indent;
+}
+
+bool LineRun::AtLineStart() const { return state.text.cursor.column == 0 || atWrappedLineStart; }
+
+// The automatic wrap: the next line, the indent, and the drawing position at its first cell.
+void LineRun::WrapLine() {
+    TextCursor& cursor = Cursor();
+    NewLine(state);
+    ApplyIndent(state);
+    CellPosition(state, cursor.column, cursor.line, x, y);
+    atWrappedLineStart = true;
 }
 
 void LineRun::CheckCellPlace() {
@@ -301,17 +463,17 @@ void LineRun::CharacterDelay() {
     }
 }
 
-void LineRun::AdvanceAfterCell(std::string_view rest) {
+void LineRun::AdvanceAfterCell(std::string_view rest, bool lookahead) {
     TextWindow& w = Window();
     if (w.vertical) y += w.pitchY;
     else x += w.pitchX;
     TextCursor& cursor = Cursor();
     ++cursor.column;
     const int limit = w.vertical ? w.lineCount : w.charsPerLine;
-    if (cursor.column + LineBreakLookahead(rest) < limit) return;
-    NewLine(state);
-    ApplyIndent(state);
-    CellPosition(state, cursor.column, cursor.line, x, y);
+    const TextState& t = state.text;
+    const int k = lookahead ? LineBreakLookahead(rest, t.kinsokuNoStart, t.kinsokuNoEnd) : 0;
+    if (cursor.column + k < limit) return;
+    WrapLine();
 }
 
 Flow LineRun::ClickstrWait(uint8_t first, uint8_t second, std::string_view rest, bool waitFollows, bool noWait) {
@@ -322,6 +484,23 @@ Flow LineRun::ClickstrWait(uint8_t first, uint8_t second, std::string_view rest,
     if (NextFullWidth(rest, nextFirst, nextSecond) && IsListedCell(chars, nextFirst, nextSecond)) return Flow::Continue;
     const bool clickWait = Cursor().line < Window().lineCount - state.text.clickstrLineMargin;
     return clickWait ? ClickWaitCode(rest.size()) : PageWaitCode(rest.size());
+}
+
+// A half-width character listed in clickstr ends a sentence when what follows is neither another listed
+// character nor a letter or digit ("3.5" and "..." wait once, after the last dot), and no "@" or "\" comes
+// right after it.
+Flow LineRun::EnglishClickstrWait(uint8_t last, std::string_view after, bool noWait) {
+    const std::string_view chars = Output().clickstrChars;
+    if (chars.empty() || noWait || !IsListedHalfWidth(chars, last)) return Flow::Continue;
+    // `after` begins with the byte that follows `last`.
+    const uint8_t next = after.empty() ? 0 : uint8_t(after[0]);
+    if (IsListedHalfWidth(chars, next) || IsAsciiLetter(next) || IsAsciiDigit(next)) return Flow::Continue;
+    size_t k = 0;
+    while (k < after.size() && (after[k] == ' ' || after[k] == '\t')) ++k;
+    if (k < after.size() && (after[k] == '@' || after[k] == '\\' || after[k] == '_')) return Flow::Continue;
+    const bool clickWait = Cursor().line < Window().lineCount - state.text.clickstrLineMargin;
+    return clickWait ? ClickWaitCode(pos < text.size() ? text.size() - pos : 0)
+                     : PageWaitCode(pos < text.size() ? text.size() - pos : 0);
 }
 
 // ---- waits

@@ -31,6 +31,9 @@ struct TextState {
     bool linepage2 = false;      // page wait near the bottom of the window, click wait elsewhere
     int clickstrLineMargin = 0;  // lines kept free at the bottom by `clickstr` and `linepage2`
     bool zenkakko = false;       // full-width lenticular brackets start bracketed tags
+    bool languageEnglish = false;  // `language english`: half-width display lines wrap at spaces
+    std::string kinsokuNoStart;  // addkinsoku: two-byte characters added to those that may not start a line
+    std::string kinsokuNoEnd;    // ... and to those that may not end one
     std::string defineFace;      // Shift-JIS face names; set at initialisation
     std::string gameFace;
     std::string currentFace;

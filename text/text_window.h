@@ -115,8 +115,9 @@ void ApplyIndent(EngineState& state);
 // The number k of following full-width characters that must move to the next line with this one (the
 // line-breaking rules), scanning `rest` (the text after the character just drawn).
 // Only the first kLineBreakScanSteps steps (a two-byte character or a single byte each) are looked at.
+// `extraNoStart` and `extraNoEnd` hold two-byte characters `addkinsoku` added to the built-in sets.
 inline constexpr int kLineBreakScanSteps = 128;
-int LineBreakLookahead(std::string_view rest);
+int LineBreakLookahead(std::string_view rest, std::string_view extraNoStart = {}, std::string_view extraNoEnd = {});
 // Takes the window off the screen (refresh and the window effect) unless it is hidden already or the erase
 // setting is 0; `forceErase` treats the erase setting as 1.
 void HideTextWindow(EngineState& state, bool forceErase = false);

@@ -8,6 +8,7 @@
 #include "core/expression.h"
 #include "core/label_table.h"
 #include "core/script_reader.h"
+#include "core/sjis.h"
 #include "text/waits.h"
 
 namespace vantrelle {
@@ -28,7 +29,7 @@ TrapWord ReadTrapArgument(EngineState& state, std::string& label) {
         label = name;
         return TrapWord::Label;
     }
-    if (b == '"' || b == '$') {
+    if (IsStringQuote(b) || b == '$') {
         const std::string_view text = ReadString(state);
         if (!text.empty() && text.front() == '*') {
             label.assign(text.substr(1));

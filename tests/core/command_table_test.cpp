@@ -20,17 +20,17 @@ using testing::InProcessEngine;
 
 // The command index as scripts know it, by the block that accepts each command.
 constexpr const char* kDefineOnly =
-    "arc automode bgalia btnnowindowerase chkcdfile_ex chkdbg clickstr clickvoice createdebugwindow "
+    "addkinsoku arc automode bgalia btnnowindowerase chkcdfile_ex chkdbg clickstr clickvoice createdebugwindow "
     "createdummy ctrlalt defaultfont defaultspeed defbgmvol defmp3vol defsevol defsub defvoicevol delbgmvol "
     "deletemenu dim dsound effect effectblank effectcut errorsave filelog game globalon humanpos humanz "
-    "insertmenu intlimit jpegmode kidokuskip killmenu labellog linepage linepage2 linkcolor loadgosub "
+    "insertmenu intlimit jpegmode kidokuskip killmenu labellog language linepage linepage2 linkcolor loadgosub "
     "lookbackbutton lookbackcolor lookbacksp lookbackvoice maxkaisoupage menuselectcolor menuselectvoice "
     "menusetwindow mode_ext mode_pelsin mode_toli mode_wave_demo nodv noloaderror noteraseman numalias "
     "pretextgosub resetmenu rgosub rlookback rmenu roff savedir savename savenumber selectcolor selectvoice "
     "setlayer settextspeed shadedistance soundpressplgin spfont spi stralias textgosub transmode underline "
     "useescspc usewheel versionstr vt2 vt3 vta vtadir windowback windowchip zenkakko";
 constexpr const char* kGameOnly =
-    "abssetcursor allsphide allspresume amsp autoclick avi bar barclear bg bgm bgmonce bgmsave bgmstop "
+    "abssetcursor allsphide allspresume amsp autoclick avi bar barclear bg bgcopy bgm bgmonce bgmsave bgmstop "
     "bgmvol blt br btn btnarea btncancel btndef btndown btntime btntime2 btntimer btnwait btnwait2 cell "
     "cellcheckexbtn cellcheckspbtn checkpage chvol cl click clickpos csel cselbtn cselgoto csp delay delbtn getspsize "
     "deletescreenshot draw drawbg drawbg2 drawclear drawfill drawsp drawsp2 drawtext dwave dwaveload "
@@ -43,7 +43,7 @@ constexpr const char* kGameOnly =
     "menu_automode menu_cd_off menu_cd_on menu_click_def menu_click_page menu_dwavvol menu_end menu_full "
     "menu_window minimizewindow monocro movemousecursor movie mp3 mp3loop mp3save mp3stop mp3vol mpegplay "
     "mpegplay2 msp nega ofscpy play playonce playstop print prnum prnumclear puttext quake quakex quakey "
-    "repaint reset resettimer rmode savefileexist savegame saveoff saveon savescreenshot savescreenshot2 "
+    "repaint reset resettimer rmode savefileexist savegame savescreenshot savescreenshot2 "
     "select selectbtnwait selgosub selnum setcursor setfont setwindow setwindow2 setwindow3 sevol skipoff "
     "sp_rgb_gradation spbtn spbtn2 spclclk spreload spstr spwait stop swf systemcall tal tateyoko tbtnwait "
     "textbtnwait textclear textcommit textfield texthide textmode textoff texton textshow textspeed "
@@ -54,7 +54,7 @@ constexpr const char* kBothBlocks =
     "for getcdvol geteffectspeed getini getparam getreg gettag getversion gosub goto grptest if inc itoa "
     "itoa2 jumpb jumpf kidokumode len mesbox mid mod mousecursor mov mov10 mov3 mov4 mov5 mov6 mov7 mov8 "
     "mov9 movl mp3fadein mp3fadeout mul next noreturn notif okcancelbox readfile resetcdrestorevol "
-    "restorecdvol return rnd rnd2 rubyoff rubyon savetime setcdrestorevol setcdvol setcolor seteffectspeed "
+    "restorecdvol return rnd rnd2 rubyoff rubyon saveoff saveon savetime setcdrestorevol setcdvol setcolor seteffectspeed "
     "shell sin skip split sub tablegoto tan testfunc texec time transbtn windoweffect winexec yesnobox";
 
 std::vector<std::string> Words(const char* text) {
@@ -80,7 +80,7 @@ TEST(CommandIndex, EveryCommandIsKnownWithItsBlock) {
             ++count;
         }
     }
-    EXPECT_EQ(count, 387u);  // the index and the extension getspsize
+    EXPECT_EQ(count, 390u);  // the index, getspsize and the later dialect's language, addkinsoku, bgcopy
     // A name registered beside the index (a misspelt registration) would show up here.
     EXPECT_EQ(table.Count(), count);
     EXPECT_EQ(CommandIndex().size(), count);

@@ -110,6 +110,12 @@ TEST(ReadString, ReadsEveryForm) {
         {"(\"bg/b.bmp\")\"seen\"\"new\"", "new", 23},
         {"[*start]\"A\"\"B\"", "A", 14},
         {"[*other]\"A\"\"B\"", "B", 14},
+        // Back-quotes stand where double quotes do; each may hold the other.
+        {"`Save` ,", "Save", 7},
+        {"``,2", "", 2},
+        {"`say \"hi\"`", "say \"hi\"", 10},
+        {"\"it`s\"", "it`s", 6},
+        {"(`bg/a.bmp`)`seen``new`", "seen", 23},
     };
     for (const auto& c : cases) {
         engine.SetScript(c.script);
@@ -129,10 +135,20 @@ TEST(ReadString, AcceptsExactly254Bytes) {
     EXPECT_EQ(engine.ErrorMessage(), "文字列が長すぎます。:" + std::string(255, 'x'));
 }
 
+// 0x60 (the back-quote) is also the second byte of some two-byte characters ("～" is 0x81 0x60): such a
+// character never closes a back-quoted string.
+TEST(ReadString, BackQuotedStringStepsOverTwoByteCharacters) {
+    InProcessEngine engine;
+    engine.SetScriptUtf8("`波～線`,1");
+    EXPECT_EQ(platform::SjisToUtf8(ReadString(engine.state())), "波～線");
+    EXPECT_EQ(engine.state().script.At(engine.state().scriptPos), ',');
+}
+
 TEST(ReadString, ReportsMalformedStrings) {
     const ErrorCase cases[] = {
         {"\"abc\ndef\"", "構文エラー", "文字列中に改行が有ります。"},
         {"\"abc", "構文エラー", "文字列中に改行が有ります。"},
+        {"`abc\ndef`", "構文エラー", "文字列中に改行が有ります。"},
         {"nosuchalias", "構文エラー", "文字列が来るべきところに文字列がありません。"},
         {"123", "構文エラー", "文字列が来るべきところに文字列がありません。"},
         {"(\"a.bmp\"\"A\"\"B\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},

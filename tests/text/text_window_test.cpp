@@ -420,8 +420,10 @@ TEST_F(TextWindowTest, DrawStringOnTheGridWrapsByTheLineBreakingRules) {
         {"漢漢漢「漢", 4, 0, 2, {{0, 0}, {2, 0}, {0, 1}, {1, 1}}, {{3, 0}}},
         // The last cell is followed by 。: both go down.
         {"漢漢漢漢。", 4, 0, 2, {{0, 0}, {2, 0}, {0, 1}, {1, 1}}, {{3, 0}}},
-        // Blanks are skipped; a final single byte ends the string without the line step.
-        {"漢 \t漢a", 2, 2, 0, {{0, 0}, {1, 0}}, {{2, 0}}},
+        // Blanks are skipped; a final half-width character has a cell of its own, and the end steps down.
+        {"漢 \t漢a", 3, 0, 1, {{0, 0}, {1, 0}, {2, 0}}, {{3, 0}}},
+        // A half-width character before a two-byte one takes a cell alone: the next one is not misread.
+        {"a漢", 2, 0, 1, {{0, 0}, {1, 0}}, {{2, 0}}},
     };
     window().charsPerLine = 4;
     for (const Case& c : cases) {
