@@ -31,10 +31,24 @@ void CopyToWindow(EngineState& state, const Surface& source, ClipRect rect) {
     const int right = std::min({rect.right, window.width - 1, source.width - 1});
     const int bottom = std::min({rect.bottom, window.height - 1, source.height - 1});
     if (right < left || bottom < top || source.bitCount != 24 || window.bitCount != 24) return;
+    // Only what differs is copied and marked changed: a page shown at once copies the whole text window,
+    // of which a line or two is new, and what is marked is all the platform copies and uploads.
     const size_t bytes = size_t(right - left + 1) * 3;
-    for (int y = top; y <= bottom; ++y)
-        std::memcpy(window.Row(y) + size_t(left) * 3, source.Row(y) + size_t(left) * 3, bytes);
-    MarkWindowChanged(state, ClipRect{left, top, right, bottom});
+    ClipRect changed{right + 1, bottom + 1, left - 1, top - 1};
+    for (int y = top; y <= bottom; ++y) {
+        uint8_t* to = window.Row(y) + size_t(left) * 3;
+        const uint8_t* from = source.Row(y) + size_t(left) * 3;
+        if (std::memcmp(to, from, bytes) == 0) continue;
+        size_t first = 0, last = bytes;
+        while (first + 8 <= last && std::memcmp(to + first, from + first, 8) == 0) first += 8;
+        while (last >= first + 8 && std::memcmp(to + last - 8, from + last - 8, 8) == 0) last -= 8;
+        std::memcpy(to + first, from + first, last - first);
+        changed.left = std::min(changed.left, left + int(first / 3));
+        changed.right = std::max(changed.right, left + int((last - 1) / 3));
+        changed.top = std::min(changed.top, y);
+        changed.bottom = y;
+    }
+    if (changed.left <= changed.right) MarkWindowChanged(state, changed);
 }
 
 void CopyToWindowAt(EngineState& state, const Surface& source, int sx, int sy, int w, int h, int x, int y) {

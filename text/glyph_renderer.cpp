@@ -134,8 +134,8 @@ void OverStrike(platform::CoverageBitmap& glyph) {
     }
 }
 
-void BlendGlyph(const GlyphCoverage& glyph, const GlyphStyle& style, int x, int y, TextColour colour,
-                Surface& display, TextLayer& layer) {
+void BlendGlyphPlain(const GlyphCoverage& glyph, const GlyphStyle& style, int x, int y, TextColour colour,
+                     Surface& display, TextLayer& layer) {
     const bool toDisplay = IsDrawable24(display);
     const bool toColour = IsDrawable24(layer.colour);
     const Pixels24 screen(display), colours(layer.colour);

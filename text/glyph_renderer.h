@@ -123,9 +123,13 @@ void ReduceGlyph(const platform::CoverageBitmap& glyph, int width, int height, G
 // Bold over-strike: the glyph as if drawn once more one pixel to the right (the brighter pixel stays).
 void OverStrike(platform::CoverageBitmap& glyph);
 // Draws coverage at (x, y) as the header describes: shadow, display blend and text layer. The display is
-// left alone unless it is a 24-bit picture; so is the colour layer.
+// left alone unless it is a 24-bit picture; so is the colour layer. BlendGlyph blends 16 pixels at a time
+// with SSSE3 where the processor has it (glyph_blend.cpp); BlendGlyphPlain is the pixel-by-pixel reference
+// it equals byte for byte.
 void BlendGlyph(const GlyphCoverage& glyph, const GlyphStyle& style, int x, int y, TextColour colour,
                 Surface& display, TextLayer& layer);
+void BlendGlyphPlain(const GlyphCoverage& glyph, const GlyphStyle& style, int x, int y, TextColour colour,
+                     Surface& display, TextLayer& layer);
 
 // The glyph renderer of the text window: the font service, the glyph surface and the cache.
 class GlyphRenderer {

@@ -10,6 +10,7 @@
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
 #include "text/lookback.h"
+#include "text/text_compose.h"
 
 namespace vantrelle {
 namespace {
@@ -31,26 +32,10 @@ std::optional<ClipRect> CutTo(const Surface& s, ClipRect rect) {
 // neighbour, which is composed in its own turn afterwards: the shadow shows only where the next column has
 // less text, exactly as the cells were drawn.
 void ComposeTextRightShadow(const TextLayer& layer, Surface& target, ClipRect rect, bool shadow) {
-    const int lastX = target.width - 1;
+    const int pixels = rect.right - rect.left + 1, room = target.width - rect.left;
     for (int y = rect.top; y <= rect.bottom; ++y) {
-        const uint8_t* cov = layer.coverage.Row(y);
-        const uint8_t* col = layer.colour.Row(y);
-        uint8_t* row = target.Row(y);
-        for (int x = rect.left; x <= rect.right; ++x) {
-            const uint8_t a = cov[x];
-            if (a == 0) continue;
-            uint8_t* p = row + size_t(x) * 3;
-            const uint8_t* c = col + size_t(x) * 3;
-            const int keep = 255 - a;
-            p[0] = uint8_t(std::min(255, Mul(p[0], keep) + c[0]));
-            p[1] = uint8_t(std::min(255, Mul(p[1], keep) + c[1]));
-            p[2] = uint8_t(std::min(255, Mul(p[2], keep) + c[2]));
-            if (shadow && x < lastX) {
-                p[3] = Mul(p[3], keep);
-                p[4] = Mul(p[4], keep);
-                p[5] = Mul(p[5], keep);
-            }
-        }
+        ComposeTextRow(layer.coverage.Row(y) + rect.left, layer.colour.Row(y) + size_t(rect.left) * 3,
+                       target.Row(y) + size_t(rect.left) * 3, pixels, room, shadow);
     }
 }
 
@@ -162,14 +147,7 @@ void TintRect(const EngineState& state, Surface& target, ClipRect rect, uint32_t
     if (r) r = CutTo(target, *r);
     if (!r) return;
     const uint8_t red = uint8_t(rgb >> 16), green = uint8_t(rgb >> 8), blue = uint8_t(rgb);
-    for (int y = r->top; y <= r->bottom; ++y) {
-        uint8_t* p = target.Row(y) + size_t(r->left) * 3;
-        for (int x = r->left; x <= r->right; ++x, p += 3) {
-            p[0] = Mul(blue, p[0]);
-            p[1] = Mul(green, p[1]);
-            p[2] = Mul(red, p[2]);
-        }
-    }
+    for (int y = r->top; y <= r->bottom; ++y) TintRow(target.Row(y) + size_t(r->left) * 3, r->right - r->left + 1, red, green, blue);
 }
 
 void PaintWindowBackground(EngineState& state, Surface& target, ClipRect rect) {

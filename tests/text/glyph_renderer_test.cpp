@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,50 @@ TEST(BlendGlyph, ACellOverlappingTheEdgesDrawsOnlyInside) {
     TextLayer none;
     BlendGlyph(glyph, style, 0, 0, {}, eightBit, none);
     EXPECT_EQ(eightBit.pixels, std::vector<uint8_t>(eightBit.pixels.size(), 0));
+}
+
+// The fast blend against the reference on random glyphs over random pictures: every size class, shadow or
+// none, cells inside, across every edge and outside, and a display smaller than the layer.
+TEST(BlendGlyph, IsByteForByteTheReference) {
+    std::mt19937 random(26);
+    struct Place {
+        int x, y;
+    };
+    const std::pair<int, int> sizes[] = {{1, 1}, {5, 7}, {15, 3}, {16, 16}, {17, 2}, {26, 26}, {40, 33}};
+    const Place places[] = {{10, 10}, {-3, 4}, {4, -5}, {60, 20}, {62, 40}, {-40, 10}, {64, 0}, {100, 100}};
+    for (const auto& [w, h] : sizes) {
+        for (const Place& at : places) {
+            for (const bool shadow : {false, true}) {
+                for (const int displayWidth : {64, 30}) {
+                    GlyphCoverage glyph{w, h, std::vector<uint8_t>(size_t(w * h))};
+                    for (uint8_t& a : glyph.values) {
+                        const unsigned r = random() % 8;
+                        a = r < 3 ? 0 : r < 5 ? 255 : uint8_t(random());
+                    }
+                    Surface display;
+                    ASSERT_TRUE(display.CreateBlank(displayWidth, 48, 24));
+                    for (uint8_t& b : display.pixels) b = uint8_t(random());
+                    TextLayer layer;
+                    ASSERT_TRUE(layer.Create(64, 48));
+                    for (uint8_t& b : layer.colour.pixels) b = uint8_t(random());
+                    for (uint8_t& b : layer.coverage.values) b = uint8_t(random());
+                    Surface plainDisplay = display;
+                    TextLayer plainLayer = layer;
+                    GlyphStyle style;
+                    style.shadow = shadow;
+                    const TextColour colour{uint8_t(random()), uint8_t(random()), uint8_t(random())};
+                    BlendGlyph(glyph, style, at.x, at.y, colour, display, layer);
+                    BlendGlyphPlain(glyph, style, at.x, at.y, colour, plainDisplay, plainLayer);
+                    const std::string where = std::to_string(w) + "x" + std::to_string(h) + " at " +
+                                              std::to_string(at.x) + "," + std::to_string(at.y) +
+                                              (shadow ? " shadow" : "") + " display " + std::to_string(displayWidth);
+                    ASSERT_EQ(display.pixels, plainDisplay.pixels) << where;
+                    ASSERT_EQ(layer.colour.pixels, plainLayer.colour.pixels) << where;
+                    ASSERT_EQ(layer.coverage.values, plainLayer.coverage.values) << where;
+                }
+            }
+        }
+    }
 }
 
 TEST(TextLayer, ClearEmptiesBothHalvesAndKeepsTheSize) {
