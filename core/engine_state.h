@@ -83,6 +83,7 @@ struct EngineState {
     ScriptImage script;
     int32_t scriptPos = 0;
     int32_t statementStart = 0;  // where the statement being run began (for the trace)
+    uint32_t busyWork = 0;  // statements (and their weight in screen work) since the last busy step (core/busy_loop.h)
     LabelTable labels;
     NameLog labelLog;
     NameLog fileLog;

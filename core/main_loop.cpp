@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/busy_loop.h"
 #include "core/control_flow.h"
 #include "core/engine_state.h"
 #include "core/error_report.h"
@@ -265,6 +266,7 @@ void RunMainLoop(EngineState& state, bool defineMode) {
                 continue;
             }
         }
+        if (++state.busyWork >= kBusyStatements) RunBusyStep(state);
         if (IsAsciiLetter(b) || b == '_') {
             state.statementStart = state.scriptPos;
             ReadToken(state, name);

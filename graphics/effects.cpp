@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/busy_loop.h"
 #include "core/engine_state.h"
 #include "core/error_report.h"
 #include "core/message_pump.h"
@@ -76,6 +77,7 @@ void ResetEffectSettings(EngineState& state) {
 bool SkippingEffects(const EngineState& state) { return state.input.skipMode || SkipKeyHeld(state); }
 
 void RunEffect(EngineState& state, int kind, int duration, const std::string& mask, std::optional<ClipRect> rect) {
+    state.busyWork += kBusyWorkPerScreenUpdate;
     const EffectState& effects = state.effects;
     const bool skipping = SkippingEffects(state);
     if (kind == 99 && effects.effectSpeed != 2 && !(effects.effectCut && skipping)) {

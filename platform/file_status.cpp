@@ -41,7 +41,8 @@ FileReader::~FileReader() { Close(); }
 bool FileReader::Open(const std::string& hostPath) {
     Close();
     if (hostPath.empty()) return false;
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK, so that a FIFO in place of an archive cannot hang the open; it is refused just below.
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st;
     // A folder opens for reading too; only regular files are files here.

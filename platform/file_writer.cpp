@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace vantrelle::platform {
 
@@ -26,10 +27,78 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
-                         FileFaults* faults) {
+// What the path names once symbolic links are followed.
+enum class TargetKind { Missing, RegularFile, Folder, Other };
+
+// Follows the chain of symbolic links at `path` (a relative link is read against the link's own folder), so
+// that the file replaced is the link's target and the link itself stays. False, with `error`, for a loop.
+bool ResolveTarget(const std::string& path, std::string& target, TargetKind& kind, std::string& error) {
+    target = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        // A name that cannot be examined is treated as new: creating the temporary file reports the reason.
+        if (lstat(target.c_str(), &st) != 0) {
+            kind = TargetKind::Missing;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            kind = S_ISREG(st.st_mode) ? TargetKind::RegularFile : S_ISDIR(st.st_mode) ? TargetKind::Folder : TargetKind::Other;
+            return true;
+        }
+        if (hops == 40) {
+            error = "cannot write " + path + ": " + Reason(ELOOP);
+            return false;
+        }
+        std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+        if (n < 0 || size_t(n) >= link.size()) {
+            error = "cannot write " + path + ": cannot read the symbolic link " + target;
+            return false;
+        }
+        const std::string to(link.data(), size_t(n));
+        target = (!to.empty() && to.front() == '/') ? to : FolderOf(target) + "/" + to;
+    }
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes, size_t limit, int& writeErrno) {
+    size_t done = 0;
+    while (done < limit) {
+        const ssize_t n = write(fd, bytes.data() + done, limit - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            writeErrno = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return done == bytes.size();
+}
+
+// A device or a FIFO is written to as it stands: renaming a file over it would replace the node itself.
+bool WriteInPlace(const std::string& path, const std::string& target, std::span<const uint8_t> bytes,
+                  std::string& error) {
+    // O_NONBLOCK: a FIFO that nobody reads must give an error, not an engine that waits for ever.
+    const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + (errno == ENXIO ? std::string("nothing reads it") : Reason(errno));
+        return false;
+    }
+    // Once open, writes wait for a slow reader instead of failing half-way.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    int writeErrno = 0;
+    const bool written = WriteAll(fd, bytes, bytes.size(), writeErrno);
+    const bool closed = close(fd) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + path + ": " + Reason(!written ? writeErrno : errno);
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
+                       FileFaults* faults) {
     std::string temp = path + ".tmp-XXXXXX";
     const int fd = Take(faults, &FileFaults::failNextOpen) ? (errno = EACCES, -1) : mkstemp(temp.data());
     if (fd < 0) {
@@ -40,18 +109,9 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    size_t done = 0;
-    size_t limit = bytes.size();
-    bool injectedShort = Take(faults, &FileFaults::shortNextWrite);
-    if (injectedShort) limit /= 2;
-    while (done < limit) {
-        const ssize_t n = write(fd, bytes.data() + done, limit - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    const bool written = done == bytes.size() && !injectedShort;
-    const int writeErrno = injectedShort ? ENOSPC : errno;
+    const bool injectedShort = Take(faults, &FileFaults::shortNextWrite);
+    int writeErrno = ENOSPC;
+    const bool written = WriteAll(fd, bytes, injectedShort ? bytes.size() / 2 : bytes.size(), writeErrno) && !injectedShort;
     const bool synced = written && fsync(fd) == 0;
     const int syncErrno = errno;
     const bool closed = close(fd) == 0;
@@ -73,6 +133,26 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
         close(dir);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
+                         FileFaults* faults) {
+    std::string target;
+    TargetKind kind;
+    if (!ResolveTarget(path, target, kind, error)) return false;
+    switch (kind) {
+    case TargetKind::Folder:
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    case TargetKind::Other:
+        return WriteInPlace(path, target, bytes, error);
+    case TargetKind::Missing:
+    case TargetKind::RegularFile:
+        break;
+    }
+    return ReplaceAtomically(target, bytes, error, faults);
 }
 
 }  // namespace vantrelle::platform

@@ -19,6 +19,11 @@ struct FileFaults {
 
 // Writes `bytes` as the host file `path`. False with `error` set (naming the file and the reason) when the
 // file could not be written; the previous file is then unchanged. `faults` may be null.
+// - A symbolic link is followed (through a chain of them): its target is replaced atomically, the link stays.
+// - What exists and is neither a regular file nor a folder (a device such as /dev/null or /dev/stdout, a
+//   FIFO) is written to directly, without a temporary file; a FIFO that nothing reads is an error, never
+//   a wait.
+// - A folder is an error.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
                          FileFaults* faults = nullptr);
 inline bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& error,

@@ -1,8 +1,9 @@
 // The single-instance lock: one engine per game folder.
 //
-// The lock is an flock() on a lock file named after the canonical game folder, kept in $XDG_RUNTIME_DIR
-// (else /tmp) so that read-only game folders work. The kernel drops the lock when the process dies, so a
-// crashed engine never blocks the next start.
+// The lock is an flock() on the game folder's own descriptor: it needs no lock file and no write permission,
+// and it is the same lock whatever the user, the environment or the spelling of the folder's path, since
+// every engine opens the one folder. The kernel drops it when the process dies, so a crashed engine never
+// blocks the next start.
 #pragma once
 
 #include <string>
@@ -16,9 +17,10 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
     ~InstanceLock();  // releases
 
-    enum class Result { Acquired, HeldByOther, Failed };
-    // Takes the lock for `gameFolder`. Failed means the lock file could not be made (the engine then runs
-    // without a lock rather than refusing the player).
+    enum class Result { Acquired, HeldByOther };
+    // Takes the lock for `gameFolder`. Anything that keeps the lock from being taken (another holder, a
+    // folder that cannot be opened, a file system without locks) is HeldByOther: an engine that cannot prove
+    // it is alone does not run beside another and corrupt its saves.
     Result Acquire(const std::string& gameFolder);
     // Releases the lock (idempotent). Error boxes and closing release it before the process ends.
     void Release();
@@ -26,7 +28,6 @@ public:
 
 private:
     int fd_ = -1;
-    std::string path_;
 };
 
 }  // namespace vantrelle::platform

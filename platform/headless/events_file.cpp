@@ -1,7 +1,9 @@
 // Parser of the headless events file: turns its lines into scheduled input, answers and screenshots.
 #include "platform/headless/events_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -324,19 +326,32 @@ bool ParseEvents(std::string_view text, std::string_view fileLabel, std::string_
 }
 
 bool LoadEventsFile(const std::string& path, std::vector<ScriptedEvent>& out, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Opened without blocking and checked before reading: a FIFO or a device named by mistake must give
+    // an error, not a run that waits for ever or reads without end.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         error = "cannot read the events file " + path + ": " + std::strerror(errno);
         return false;
     }
     struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        error = "cannot read the events file " + path + ": not a regular file";
+        return false;
+    }
     std::string text;
-    bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes;
+    bool ok = info.st_size <= kMaxFileBytes;
     if (ok) {
         text.resize(static_cast<std::size_t>(info.st_size));
-        ok = std::fread(text.data(), 1, text.size(), file) == text.size() && std::ferror(file) == 0;
+        std::size_t done = 0;
+        while (ok && done < text.size()) {
+            const ssize_t got = read(fd, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) ok = false;
+            else done += static_cast<std::size_t>(got);
+        }
     }
-    std::fclose(file);
+    close(fd);
     if (!ok) {
         error = "cannot read the events file " + path + ": not a readable file of at most 16 MiB";
         return false;

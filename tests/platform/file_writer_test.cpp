@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +75,91 @@ TEST(WriteFileAtomically, ReportsAMissingFolder) {
     std::string error;
     EXPECT_FALSE(WriteFileAtomically("/nonexistent/folder/x.dat", std::string_view("x"), error));
     EXPECT_NE(error.find("/nonexistent/folder/x.dat"), std::string::npos);
+}
+
+// What the path is beside the written bytes' way there: every link stays a link and lands in its target.
+TEST(WriteFileAtomically, SymbolicLinksAreFollowedAndStay) {
+    GameFolder folder;
+    std::filesystem::create_directory(folder.FullPath("real"));
+    folder.WriteBytes("real/target.dat", "old");
+    struct Case {
+        const char* link;
+        const char* pointsTo;
+        const char* lands;
+    };
+    const Case cases[] = {
+        {"relative.lnk", "real/target.dat", "real/target.dat"},
+        {"chain.lnk", "relative.lnk", "real/target.dat"},
+        {"real/inside.lnk", "target.dat", "real/target.dat"},  // read against the link's own folder
+        {"dangling.lnk", "real/new.dat", "real/new.dat"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_symlink(c.pointsTo, folder.FullPath(c.link));
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(folder.FullPath(c.link), std::string_view(c.link), error)) << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.FullPath(c.link))) << c.link;
+        EXPECT_EQ(Read(folder.FullPath(c.lands)), c.link);
+    }
+    EXPECT_EQ(FilesIn(folder.FullPath("real")), 3u);  // target.dat, inside.lnk, new.dat: no temporary file
+}
+
+TEST(WriteFileAtomically, ALinkLoopIsAnError) {
+    GameFolder folder;
+    std::filesystem::create_symlink("b", folder.FullPath("a"));
+    std::filesystem::create_symlink("a", folder.FullPath("b"));
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(folder.FullPath("a"), std::string_view("x"), error));
+    EXPECT_NE(error.find(folder.FullPath("a")), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.FullPath("a")));
+}
+
+TEST(WriteFileAtomically, AFolderIsAnErrorAndStays) {
+    GameFolder folder;
+    std::filesystem::create_directory(folder.FullPath("dir"));
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(folder.FullPath("dir"), std::string_view("x"), error));
+    EXPECT_EQ(error, "cannot write " + folder.FullPath("dir") + ": it is a folder");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.FullPath("dir")));
+}
+
+TEST(WriteFileAtomically, AFifoIsWrittenToInPlace) {
+    GameFolder folder;
+    const std::string fifo = folder.FullPath("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    // Nothing reads it: an error at once, never a wait.
+    EXPECT_FALSE(WriteFileAtomically(fifo, std::string_view("lost"), error));
+    EXPECT_EQ(error, "cannot write " + fifo + ": nothing reads it");
+
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(WriteFileAtomically(fifo, std::string_view("through the pipe"), error)) << error;
+    char got[64] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), ssize_t(16));
+    EXPECT_STREQ(got, "through the pipe");
+    close(reader);
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+}
+
+// A null device of our own (making one needs root), and a link to it: written through, never replaced.
+TEST(WriteFileAtomically, ADeviceNodeIsWrittenNotReplaced) {
+    GameFolder folder;
+    const std::string device = folder.FullPath("null");
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "making a device node needs root";
+    std::filesystem::create_symlink("null", folder.FullPath("null.lnk"));
+    for (const std::string& path : {device, folder.FullPath("null.lnk")}) {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(path, std::string_view("gone"), error)) << error;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(st.st_rdev, makedev(1, 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.FullPath("null.lnk")));
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
 }
 
 }  // namespace

@@ -59,20 +59,27 @@ TEST_F(InstanceLockTest, DifferentFoldersDoNotConflict) {
     EXPECT_EQ(b.Acquire(game_.FullPath("other")), InstanceLock::Result::Acquired);
 }
 
-TEST_F(InstanceLockTest, LockFileIsPrivateAndInTheRuntimeFolder) {
+TEST_F(InstanceLockTest, NoLockFileIsMadeAnywhere) {
     InstanceLock lock;
     ASSERT_EQ(lock.Acquire(game_.FullPath("game")), InstanceLock::Result::Acquired);
-    int found = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(runtime_.Path())) {
-        std::string name = entry.path().filename().string();
-        EXPECT_EQ(name.rfind("vantrelle-", 0), 0u) << name;
-        EXPECT_EQ(name.size(), std::string("vantrelle-0123456789abcdef.lock").size()) << name;
-        struct stat st;
-        ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
-        ++found;
-    }
-    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(runtime_.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(game_.FullPath("game")));
+}
+
+TEST_F(InstanceLockTest, TheLockDoesNotDependOnTheRuntimeFolder) {
+    InstanceLock first, second;
+    ASSERT_EQ(first.Acquire(game_.FullPath("game")), InstanceLock::Result::Acquired);
+    GameFolder otherRuntime;
+    setenv("XDG_RUNTIME_DIR", otherRuntime.Path().c_str(), 1);
+    EXPECT_EQ(second.Acquire(game_.FullPath("game")), InstanceLock::Result::HeldByOther);
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(second.Acquire(game_.FullPath("game")), InstanceLock::Result::HeldByOther);
+}
+
+TEST_F(InstanceLockTest, AFolderThatCannotBeOpenedCountsAsHeld) {
+    InstanceLock lock;
+    EXPECT_EQ(lock.Acquire(game_.FullPath("missing")), InstanceLock::Result::HeldByOther);
+    EXPECT_FALSE(lock.Held());
 }
 
 TEST_F(InstanceLockTest, DestructorReleases) {

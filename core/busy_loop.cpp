@@ -1,0 +1,22 @@
+// The busy step of the main loop.
+#include "core/busy_loop.h"
+
+#include <cstdio>
+
+#include "core/engine_exit.h"
+#include "core/engine_state.h"
+#include "core/message_pump.h"
+
+namespace vantrelle {
+
+void RunBusyStep(EngineState& state) {
+    state.busyWork = 0;
+    state.platform->Yield();
+    if (state.platform->TimeLimitReached()) {
+        std::fprintf(stderr, "vantrelle: the virtual clock passed --max-time (%u ms)\n", state.platform->Ticks());
+        throw EngineExit{kExitTimeLimit};
+    }
+    PumpMessageNoSleep(state);
+}
+
+}  // namespace vantrelle
