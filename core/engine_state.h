@@ -19,6 +19,7 @@
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/sprites.h"
+#include "persist/save_files.h"
 #include "persist/save_settings.h"
 #include "platform/instance_lock.h"
 #include "platform/platform.h"
@@ -129,6 +130,7 @@ struct EngineState {
     PlayerSettings playerSettings;    // text speed, page display, sound and CD audio switches of the menu bar
     Traps traps;
     SaveSettings saves;               // the save folder and the record names
+    SaveSnapshot saveSnapshot;        // what the next save writes
     bool saveSnapshotsOn = true;
     bool readSkipMode = true;
     std::vector<uint8_t> readTextRecord;  // one bit per script byte; empty until text output creates it

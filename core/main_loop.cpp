@@ -83,6 +83,7 @@ void KeepBlanksAfterVariable(EngineState& state) {
 
 // Calls the pretextgosub routine with a return to `returnTo`.
 void CallPretextHook(EngineState& state, int32_t returnTo) {
+    FlushSaveSnapshot(state);
     CallSubroutine(state, returnTo, state.hooks.pretextgosubLabel, "pretextgosubのせいでスタックが溢れました。");
     state.saveSnapshotsOn = false;
 }

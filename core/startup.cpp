@@ -84,6 +84,9 @@ void SetDefaultSettings(EngineState& state) {
     const bool announced = state.saves.fallbackAnnounced;
     state.saves = SaveSettings{};
     state.saves.fallbackAnnounced = announced;
+    state.saves.saveTitle = platform::Utf8ToSjis("＜セーブ＞");
+    state.saves.loadTitle = platform::Utf8ToSjis("＜ロード＞");
+    state.saves.slotLabel = platform::Utf8ToSjis("しおり");
     state.errorSave = false;
     state.noLoadError = false;
     state.input.autoModeAllowed = false;

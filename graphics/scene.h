@@ -70,6 +70,9 @@ void AddDirty(EngineState& state, int left, int top, int right, int bottom);
 void RefreshScene(EngineState& state, std::optional<ClipRect> rect);
 // The dirty rectangle as a clip rectangle (what RefreshScene and RunEffect take after a change).
 ClipRect DirtyClip(const EngineState& state);
+// Sets the background from the text `bg` takes: "#rrggbb", "black", "white" or an image specification
+// (a save slot's background is rebuilt through here). Marks nothing.
+void SetBackgroundFromText(EngineState& state, const std::string& text);
 // The effect tail of every picture command, read from scriptPos: an effect number, optionally ", duration"
 // and ", mask specification"; then RefreshScene(dirty) and RunEffect. Effect 0 does nothing.
 void RunEffectArgument(EngineState& state);

@@ -84,6 +84,8 @@ void SetBackgroundPicture(EngineState& state, std::string_view specification) {
     background.BitBlt(0, 0, w, h, work, 0, 0);
 }
 
+}  // namespace
+
 // The argument of bg given through a string variable or an alias: a colour or a word when its text is one,
 // otherwise an image specification.
 void SetBackgroundFromText(EngineState& state, const std::string& text) {
@@ -96,6 +98,8 @@ void SetBackgroundFromText(EngineState& state, const std::string& text) {
         SetBackgroundPicture(state, text);
     }
 }
+
+namespace {
 
 // bg's first argument: a quoted image specification, "#rrggbb" or the words black and white written as they
 // are, or a string variable or alias that holds one of these.

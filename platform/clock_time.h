@@ -1,6 +1,8 @@
 // The local calendar date and wall-clock time (the `date` and `time` commands).
 #pragma once
 
+#include <cstdint>
+
 namespace vantrelle::platform {
 
 struct DateTime {
@@ -14,5 +16,7 @@ struct DateTime {
 
 // Now, in the local time zone. Never fails: a clock that cannot be read gives the default above.
 DateTime LocalDateTime();
+// The moment `secondsSinceEpoch` (a file's modification time), in the local time zone.
+DateTime LocalDateTimeOf(int64_t secondsSinceEpoch);
 
 }  // namespace vantrelle::platform

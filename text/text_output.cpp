@@ -9,6 +9,7 @@
 
 #include "core/control_flow.h"
 #include "core/engine_state.h"
+#include "persist/save_files.h"
 #include "core/error_report.h"
 #include "core/label_table.h"
 #include "core/script_reader.h"
@@ -562,6 +563,7 @@ void LineRun::HandToTextgosub(int kind, size_t rewind) {
     hooks.textgosubWaitPending = true;
     hooks.textgosubWaitKind = kind;
     hooks.textgosubLineBreakPending = kind == kWaitKindClick && state.script.At(state.scriptPos) == '\n';
+    FlushSaveSnapshot(state);
     PushSubroutineFrame(state, state.scriptPos, "textgosub処理のせいでスタックが溢れました。");
     state.saveSnapshotsOn = false;
     JumpToLabel(state, hooks.textgosubLabel);
@@ -739,6 +741,8 @@ void RunWindowEffect(EngineState& state, ClipRect rect) {
 }
 
 void DisplayLine(EngineState& state, std::string_view line) {
+    // The page's first text: the snapshot noted at this statement's start must be taken before it changes.
+    FlushSaveSnapshot(state);
     // With --trace the line is written to stderr so a game's text can be followed, as
     // "FILE:LINE "TEXT"" (UTF-8).
     if (state.options.trace) {

@@ -7,6 +7,7 @@
 
 #include "core/command_table.h"
 #include "core/engine_state.h"
+#include "persist/save_files.h"
 #include "core/error_report.h"
 #include "core/expression.h"
 #include "core/script_reader.h"
@@ -43,6 +44,7 @@ void CommandLocate(EngineState& state) {
     const int32_t column = ReadExpression(state);
     ReadComma(state);
     const int32_t line = ReadExpression(state);
+    FlushSaveSnapshot(state);
     state.text.cursor.column = column;
     state.text.cursor.line = line;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/engine_state.h"
+#include "persist/save_files.h"
 #include "core/error_report.h"
 #include "graphics/effects.h"
 #include "graphics/mul_table.h"
@@ -191,6 +192,7 @@ void ComposeTextWindow(EngineState& state, Surface& target, std::optional<ClipRe
 }
 
 void NewLine(EngineState& state) {
+    FlushSaveSnapshot(state);
     AppendLookback(state, uint8_t('\n'));
     TextCursor& cursor = state.text.cursor;
     cursor.column = 0;
