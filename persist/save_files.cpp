@@ -96,7 +96,13 @@ bool CheckSlot(EngineState& state, SlotContents& slot) {
 }
 
 void LoadPictures(EngineState& state, const SavedPictures& pictures) {
-    SetBackgroundFromText(state, state.scene.bgName);
+    // A game that never set a background shows the black of the reset.
+    if (state.scene.bgName.empty()) {
+        SetBackgroundFromText(state, "black");
+        state.scene.bgName.clear();
+    } else {
+        SetBackgroundFromText(state, state.scene.bgName);
+    }
     for (int k = 0; k < 3; ++k) {
         StandingSlot& slot = state.scene.slots[size_t(k)];
         const SavedPicture& saved = pictures.standing[k];
