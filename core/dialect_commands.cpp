@@ -1,5 +1,5 @@
-// The later dialect's commands that today's scripts use: language, addkinsoku, bgcopy, and saveon/saveoff
-// in either block.
+// The later dialect's commands that today's scripts use: language, addkinsoku and bgcopy (saveon and saveoff,
+// accepted in either block, live with the save commands).
 #include <cstring>
 #include <string>
 
@@ -57,17 +57,12 @@ void CommandBgcopy(EngineState& state) {
     AddDirty(state, 0, 0, w, h);
 }
 
-void CommandSaveon(EngineState& state) { state.saveSnapshotsOn = true; }
-void CommandSaveoff(EngineState& state) { state.saveSnapshotsOn = false; }
-
 }  // namespace
 
 void RegisterDialectCommands(CommandTable& table) {
     table.Register("language", CommandBlock::Define, CommandLanguage);
     table.Register("addkinsoku", CommandBlock::Define, CommandAddkinsoku);
     table.Register("bgcopy", CommandBlock::Game, CommandBgcopy);
-    table.Register("saveon", CommandBlock::Both, CommandSaveon);
-    table.Register("saveoff", CommandBlock::Both, CommandSaveoff);
 }
 
 }  // namespace vantrelle

@@ -84,8 +84,9 @@ void RegisterSaveCommands(CommandTable& table) {
     table.Register("loadgame", game, CommandLoadgame);
     table.Register("savefileexist", game, CommandSavefileexist);
     table.Register("savetime", both, CommandSavetime);
-    table.Register("saveon", game, CommandSaveon);
-    table.Register("saveoff", game, CommandSaveoff);
+    // Define blocks of today's scripts use them too; there they change nothing the game block keeps.
+    table.Register("saveon", both, CommandSaveon);
+    table.Register("saveoff", both, CommandSaveoff);
     table.Register("savenumber", define, CommandSavenumber);
     table.Register("savename", define, CommandSavename);
     table.Register("errorsave", define, CommandErrorsave);
