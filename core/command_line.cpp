@@ -15,6 +15,10 @@ const char* UsageText() {
            "  --screenshot FILE  at exit, write what the window shows as a PNG of the game size\n"
            "  --dump-vars FILE   at exit, write every numeric variable that is not 0 and every string that is not empty\n"
            "  --trace            write every dispatched command to stderr as \"FILE:LINE NAME\"\n"
+           "  --lenient          an unknown command is written to stderr as \"FILE:LINE: unknown command NAME\n"
+           "                     (skipped)\" and skipped, for scripts written for other versions of the language\n"
+           "  --check            run nothing: print every problem of the script that shows without running,\n"
+           "                     as \"FILE:LINE: message\"; exit 0 when there is none, 1 otherwise\n"
            "  --help, --version\n";
 }
 
@@ -31,6 +35,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         };
         if (a == "--headless") out.headless = true;
         else if (a == "--trace") out.trace = true;
+        else if (a == "--lenient") out.lenient = true;
+        else if (a == "--check") out.check = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else if (a == "--version") out.version = true;
         else if (a == "--events") { if (!value(out.eventsFile)) return false; }

@@ -14,6 +14,8 @@ struct CommandLine {
     std::string screenshotPath;
     std::string dumpVarsPath;
     bool trace = false;
+    bool lenient = false;  // an unknown command is skipped with a warning instead of the script error
+    bool check = false;    // check the script without running it
     bool help = false;
     bool version = false;
     std::string gameDir;  // as given; empty when none was given

@@ -6,6 +6,7 @@
 #include "core/control_flow.h"
 #include "core/engine_state.h"
 #include "core/error_report.h"
+#include "core/sjis.h"
 #include "core/startup.h"
 #include "sound/voice_shortcuts.h"
 
@@ -25,6 +26,25 @@ bool Accepts(CommandBlock block, bool defineMode) {
 // In the game block an unknown name that begins with "dv", "v" or "mv" plays the voice the rest names.
 bool IsVoiceShortcut(std::string_view name) {
     return name.starts_with('v') || name.starts_with("dv") || name.starts_with("mv");
+}
+
+// --lenient: the statement of a command this engine does not know is passed over, to the ':' or ';' that
+// ends it outside strings or to its line end, with a line on stderr.
+void SkipUnknownStatement(EngineState& state, std::string_view name) {
+    const ScriptLocation where = LocateScriptPosition(state.script, state.statementStart);
+    std::fprintf(stderr, "%s:%d: unknown command %.*s (skipped)\n", where.fileName.c_str(), where.line,
+                 int(name.size()), name.data());
+    const ScriptImage& image = state.script;
+    uint8_t quote = 0;
+    while (true) {
+        const uint8_t b = image.At(state.scriptPos);
+        if (b == '\0' || b == '\n') return;
+        if (quote == 0 && (b == ':' || b == ';')) return;
+        if (quote != 0 && b == quote) quote = 0;
+        else if (quote == 0 && IsStringQuote(b)) quote = b;
+        const uint8_t next = image.At(state.scriptPos + 1);
+        state.scriptPos += IsSjisLeadByte(b) && next != '\0' && next != '\n' ? 2 : 1;
+    }
 }
 
 }  // namespace
@@ -52,6 +72,10 @@ void DispatchCommand(EngineState& state, std::string_view name, bool defineMode)
     }
     if (!defineMode && IsVoiceShortcut(name)) {
         PlayVoiceShortcut(state, name);
+        return;
+    }
+    if (state.options.lenient) {
+        SkipUnknownStatement(state, name);
         return;
     }
     ReportError(state, "構文エラー", FormatMessage("不正な命令\"%s\"です。", name));

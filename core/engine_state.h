@@ -44,6 +44,7 @@ namespace vantrelle {
 struct RunOptions {
     bool headless = false;
     bool trace = false;             // every dispatched command and display line to stderr
+    bool lenient = false;           // an unknown command is skipped with a warning on stderr
     std::string screenshotPath;     // at exit, what the window shows, as PNG
     std::string dumpVarsPath;       // at exit, the variables that are set
 };

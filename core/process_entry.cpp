@@ -6,6 +6,7 @@
 
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
+#include "core/script_check.h"
 #include "core/startup.h"
 #include "core/variable_dump.h"
 #include "persist/persistent_records.h"
@@ -86,10 +87,18 @@ int RunVantrelle(const std::vector<std::string>& args, PlatformFactory makePlatf
         std::printf("Vantrelle Version 2.49\nbuild %s\n", VANTRELLE_BUILD_VERSION);
         return kExitNormal;
     }
+    if (options.check) {
+        try {
+            return CheckGameScript(ResolveGameFolder(options), stdout) == 0 ? kExitNormal : kExitScriptError;
+        } catch (const EngineExit& exit) {
+            return exit.status;
+        }
+    }
     // The state is large (variables, stacks, tables): it lives on the heap, one per process.
     auto state = std::make_unique<EngineState>();
     state->options.headless = options.headless;
     state->options.trace = options.trace;
+    state->options.lenient = options.lenient;
     state->debugWindowOpen = options.trace;
     state->options.screenshotPath = options.screenshotPath;
     state->options.dumpVarsPath = options.dumpVarsPath;
