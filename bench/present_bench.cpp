@@ -1,6 +1,6 @@
-// Presenting an 800×600 frame to the SDL window: the copy into the kept frame, the texture upload, the
-// menu bar's frame when there is one, and the renderer's present. Needs a display (Xvfb will do); without
-// one each benchmark is skipped with a message.
+// Presenting a whole 800×600 frame to the SDL window at once: the copy into the kept frame, the conversion
+// into the texture, the menu bar's frame when there is one, and the renderer's present. Needs a display
+// (Xvfb will do); without one each benchmark is skipped with a message.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,7 +28,8 @@ struct Frame {
     platform::FrameView View() const { return {bytes.data(), kWidth, kHeight, stride, true}; }
 };
 
-// Arguments: renderer (0 SDL's choice, 1 software), menu bar (0 none, 1 the standard bar).
+// Arguments: renderer (0 the OpenGL renderer, 1 SDL's software renderer, the engine's default), menu bar
+// (0 none, 1 the standard bar).
 void BM_PresentFrame(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -36,8 +37,7 @@ void BM_PresentFrame(benchmark::State& state) {
         return;
     }
     // SDL reads its hints from the environment as well; the platform sets none for the renderer.
-    if (state.range(0) == 1) setenv("SDL_RENDER_DRIVER", "software", 1);
-    else unsetenv("SDL_RENDER_DRIVER");
+    setenv("SDL_RENDER_DRIVER", state.range(0) == 1 ? "software" : "opengl", 1);
     std::string error;
     std::unique_ptr<platform::Platform> window = platform::CreateSdlPlatform(error);
     if (!window || !window->CreateMainWindow(kWidth, kHeight, 20, 50)) {

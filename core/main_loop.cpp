@@ -270,8 +270,7 @@ void RunMainLoop(EngineState& state, bool defineMode) {
         if (++state.busyWork >= kBusyStatements) RunBusyStep(state);
         if (IsAsciiLetter(b) || b == '_') {
             state.statementStart = state.scriptPos;
-            ReadToken(state, name);
-            DispatchCommand(state, name, defineMode);
+            DispatchCommand(state, ReadTokenView(state, name), defineMode);
             if ((defineMode && state.life.gameStarted) || state.life.terminating) return;
             continue;
         }

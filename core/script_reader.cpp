@@ -113,6 +113,11 @@ void ReadComma(EngineState& state) {
 }
 
 uint8_t ReadToken(EngineState& state, TokenBuffer& out) {
+    ReadTokenView(state, out);
+    return Peek(state);
+}
+
+std::string_view ReadTokenView(EngineState& state, TokenBuffer& out) {
     SkipBlanks(state);
     size_t n = 0;
     while (true) {
@@ -126,7 +131,8 @@ uint8_t ReadToken(EngineState& state, TokenBuffer& out) {
         ++state.scriptPos;
     }
     out[n] = '\0';
-    return SkipBlanks(state);
+    SkipBlanks(state);
+    return std::string_view(out, n);
 }
 
 int32_t ReadNumber(EngineState& state) {

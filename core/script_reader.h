@@ -23,6 +23,9 @@ void ReadComma(EngineState& state);
 // Reads a lower-cased identifier (letters and '_', digits after the first character; possibly empty) into
 // `out` (NUL-terminated) and the blanks after it; returns the byte that follows.
 uint8_t ReadToken(EngineState& state, TokenBuffer& out);
+// The same, returning the token as a view of `out`, its length known without counting it again (the main
+// loop reads every command name this way).
+std::string_view ReadTokenView(EngineState& state, TokenBuffer& out);
 // Reads a number value: a literal, %n (a numeric variable; %%n and %alias nest), ?n[...] or a numeric alias.
 int32_t ReadNumber(EngineState& state);
 // Reads a string value: a literal, $n, a string alias, ("file")"A""B" or [*label]"A""B".

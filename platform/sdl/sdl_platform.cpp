@@ -30,6 +30,9 @@ bool SdlPlatform::Start(std::string& error) {
     // Full screen covers the desktop without a mode change, so switching away need not minimize it.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The software renderer's picture goes to the window as an X shared-memory image, not through a GL
+    // context made behind it (see CreateRenderer).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     session_.started = true;  // SDL_Quit is right even after a failed SDL_Init
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {

@@ -106,10 +106,13 @@ bool SdlPlatform::SetPointerPicture(const FrameView* picture, const uint8_t* alp
     return true;
 }
 
+// SDL's own software renderer by default: a 640×480 or 800×600 picture is uploaded and shown in about a
+// millisecond without any GPU driver, which would otherwise take most of the engine's memory (a software
+// GL rasterizer alone maps some 80 MiB) and its start-up. SDL_RENDER_DRIVER names another renderer.
 bool SdlPlatform::CreateRenderer() {
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer_) {
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     }
     return renderer_ != nullptr;
 }
