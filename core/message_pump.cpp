@@ -62,9 +62,12 @@ namespace {
 bool DroppedKind(const Event& event, unsigned kinds) {
     const bool left = event.button == platform::MouseButton::Left;
     switch (event.type) {
-    case Event::Type::MouseUp: return left && (kinds & kQueuedLeftButtonUp) != 0;
+    case Event::Type::MouseUp:
+        if (event.button == platform::MouseButton::Right) return (kinds & kQueuedRightButtonUp) != 0;
+        return left && (kinds & kQueuedLeftButtonUp) != 0;
     case Event::Type::MouseDown: return left && (kinds & kQueuedLeftButtonDown) != 0;
     case Event::Type::Char: return (kinds & kQueuedCharacters) != 0;
+    case Event::Type::MenuCommand: return (kinds & kQueuedMenuCommands) != 0;
     default: return false;
     }
 }

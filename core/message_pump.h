@@ -24,6 +24,8 @@ enum QueuedEventKinds : unsigned {
     kQueuedLeftButtonUp = 1,
     kQueuedLeftButtonDown = 2,
     kQueuedCharacters = 4,
+    kQueuedRightButtonUp = 8,
+    kQueuedMenuCommands = 16,
 };
 
 // Sleeps `ms` through the platform and ends the engine (status 3) once the headless clock limit passed.

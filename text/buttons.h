@@ -35,6 +35,7 @@ struct ButtonEntry {
     int caption = 0;      // Caption: the csel option shown
     int sprite = 0;       // Sprite, Extended: the sprite the button covers (0..999)
     std::string commands; // Extended: run when the button becomes hovered
+    bool dialectSprite = false;  // made by bsp: bexec answers "S" and the sprite number
 };
 
 // The results of the button waits besides button numbers.
@@ -108,15 +109,17 @@ void ResetButtonsForReset(EngineState& state);
 void AddButton(EngineState& state, const ButtonEntry& entry);
 
 // Waits for a button (see the kinds above) and answers its number, 0 for a click on no button, or one of
-// button_result. Sets lastWaitMs.
-int ButtonWait(EngineState& state, ButtonWaitKind kind);
+// button_result. Sets lastWaitMs. `clickedIndex`, when given, receives the table index of the button
+// clicked, or −1 for any other end.
+int ButtonWait(EngineState& state, ButtonWaitKind kind, int* clickedIndex = nullptr);
 // Waits for a text button of the display lines ("<n" … ">"), underlining the one under the pointer: its
 // number, 0 for a click elsewhere, −1 for the right button. Empties the text-button table afterwards.
 int TextButtonWait(EngineState& state);
 
-// Whether pixel (x, y) of `picture`'s current cell (x, y inside the cell) is transparent: transbtn's hit
-// test on a sprite. Pictures with a palette of other than 256 entries, and ModeCopy, are never transparent.
-bool IsTransparentAt(const Surface& picture, int x, int y);
+// Whether pixel (x, y) of `picture`'s current cell (x, y inside the cell; of cell `cell` when it is given)
+// is transparent: transbtn's hit test on a sprite. Pictures with a palette of other than 256 entries, and
+// ModeCopy, are never transparent; nor is a point outside the cell.
+bool IsTransparentAt(const Surface& picture, int x, int y, int cell = -1);
 
 // The button commands.
 void RegisterButtonCommands(CommandTable& table);

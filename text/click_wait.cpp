@@ -103,10 +103,6 @@ bool AutoModeTimeOver(const EngineState& state, uint32_t start) {
     return elapsed >= needed;
 }
 
-// Automatic mode ends the wait once its time is over and no voice plays any more.
-bool AutoModeEnds(const EngineState& state, uint32_t start) {
-    return !WaveChannelPlaying(state) && AutoModeTimeOver(state, start) && !VoiceChannelPlaying(state);
-}
 
 enum class RightClickOutcome { WaitGoesOn, LeaveWait };
 
@@ -133,6 +129,10 @@ void EndOfWait(EngineState& state, const ShownCursor& cursor) {
 }
 
 }  // namespace
+
+bool AutoModeEnds(const EngineState& state, uint32_t start) {
+    return !WaveChannelPlaying(state) && AutoModeTimeOver(state, start) && !VoiceChannelPlaying(state);
+}
 
 void ClickWait(EngineState& state) {
     WaitState& waits = state.waits;
