@@ -77,6 +77,8 @@ constexpr IndexedCommand kCommandIndex[] = {
     {"getpageup", G}, {"gettab", G}, {"getzxc", G}, {"maskbtn", G}, {"selectbtnwait", G}, {"spbtn", G},
     {"spbtn2", G}, {"spclclk", G}, {"tbtnwait", G}, {"textbtnwait", G}, {"transbtn", B}, {"useescspc", D},
     {"usewheel", D},
+    // the button dialect of later scripts (extensions)
+    {"bclear", G}, {"bexec", G}, {"bsp", G}, {"btrans", B},
     // lookback
     {"getlog", G}, {"logsp", G}, {"logsp2", G}, {"logsph", G}, {"logsph2", G}, {"lookbackbutton", D},
     {"lookbackcolor", D}, {"lookbackflush", G}, {"lookbackoff", G}, {"lookbackon", G}, {"lookbacksp", D},

@@ -30,8 +30,8 @@ constexpr const char* kDefineOnly =
     "setlayer settextspeed shadedistance soundpressplgin spfont spi stralias textgosub transmode underline "
     "useescspc usewheel versionstr vt2 vt3 vta vtadir windowback windowchip zenkakko";
 constexpr const char* kGameOnly =
-    "abssetcursor allsphide allspresume amsp autoclick avi bar barclear bg bgcopy bgm bgmonce bgmsave bgmstop "
-    "bgmvol blt br btn btnarea btncancel btndef btndown btntime btntime2 btntimer btnwait btnwait2 cell "
+    "abssetcursor allsphide allspresume amsp autoclick avi bar barclear bclear bexec bg bgcopy bgm bgmonce bgmsave "
+    "bgmstop bgmvol blt br bsp btn btnarea btncancel btndef btndown btntime btntime2 btntimer btnwait btnwait2 cell "
     "cellcheckexbtn cellcheckspbtn checkpage chvol cl click clickpos csel cselbtn cselgoto csp delay delbtn getspsize "
     "deletescreenshot draw drawbg drawbg2 drawclear drawfill drawsp drawsp2 drawtext dwave dwaveload "
     "dwaveloop dwaveplay dwaveplayloop dwavestop erasetextwindow escoutcursor exbtn exbtn_d existspbtn "
@@ -49,7 +49,7 @@ constexpr const char* kGameOnly =
     "textbtnwait textclear textcommit textfield texthide textmode textoff texton textshow textspeed "
     "textspeeddefault timertrap trap trap2 voicevol voltest vsp wait waittimer wave waveloop wavestop yugami";
 constexpr const char* kBothBlocks =
-    "add addvtadir atoi automode_time bgmdownmode bgmfadein bgmfadeout bmpcut break bw2a bw2a2 bw2a3 caption "
+    "add addvtadir atoi automode_time bgmdownmode bgmfadein bgmfadeout bmpcut break btrans bw2a bw2a2 bw2a3 caption "
     "cdfadeout chainbmp cmp convgif cos date dec definereset div end exec_dll filecreate fileremove font2bmp "
     "for getcdvol geteffectspeed getini getparam getreg gettag getversion gosub goto grptest if inc itoa "
     "itoa2 jumpb jumpf kidokumode len mesbox mid mod mousecursor mov mov10 mov3 mov4 mov5 mov6 mov7 mov8 "
@@ -80,7 +80,8 @@ TEST(CommandIndex, EveryCommandIsKnownWithItsBlock) {
             ++count;
         }
     }
-    EXPECT_EQ(count, 390u);  // the index, getspsize and the later dialect's language, addkinsoku, bgcopy
+    EXPECT_EQ(count, 394u);  // the index, getspsize, the later dialect's language, addkinsoku, bgcopy, and its
+                             // buttons bclear, bexec, bsp, btrans
     // A name registered beside the index (a misspelt registration) would show up here.
     EXPECT_EQ(table.Count(), count);
     EXPECT_EQ(CommandIndex().size(), count);
