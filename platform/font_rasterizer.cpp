@@ -207,6 +207,9 @@ struct FontRasterizer::Impl {
     struct Resolved {
         ResolvedFace info;
         OpenFace* open = nullptr;
+        bool bold = false;
+        // Half-width characters the face lacks, each with the Latin face that stands in (nullptr: none).
+        std::unordered_map<uint32_t, OpenFace*> latin;
     };
     // One character of a cell and where it goes.
     struct Placed {
@@ -312,6 +315,7 @@ struct FontRasterizer::Impl {
         // A script may name any number of faces; the answers are cheap to find again, the files stay open.
         if (resolved.size() >= kMaxResolvedNames) resolved.clear();
         Resolved entry;
+        entry.bold = bold;
         if (Start()) Fill(entry, SjisToUtf8(sjisFace), bold);
         return resolved.emplace(std::move(key), std::move(entry)).first->second;
     }
@@ -460,6 +464,50 @@ struct FontRasterizer::Impl {
         return out;
     }
 
+    // A face that holds `code` and looks like `face`: the same family first, then the generic family of its
+    // kind (a Mincho face is a serif face, every other one sans-serif), asked for Latin text.
+    OpenFace* LatinStandIn(Resolved& face, uint32_t code) {
+        auto it = face.latin.find(code);
+        if (it != face.latin.end()) return it->second;
+        OpenFace* standIn = nullptr;
+        PatternPtr pattern(FcPatternCreate());
+        std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> chars(FcCharSetCreate(), FcCharSetDestroy);
+        if (pattern && chars && FcCharSetAddChar(chars.get(), code)) {
+            const std::string& family = face.info.family;
+            const bool serif = family.find("Mincho") != std::string::npos || family.find("明朝") != std::string::npos ||
+                               family.find("Serif") != std::string::npos;
+            FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(serif ? "serif" : "sans-serif"));
+            FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("en"));
+            FcPatternAddCharSet(pattern.get(), FC_CHARSET, chars.get());
+            FcPatternAddInteger(pattern.get(), FC_WEIGHT, face.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+            FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+            if (FcConfigSubstitute(config, pattern.get(), FcMatchPattern)) {
+                FcDefaultSubstitute(pattern.get());
+                FcResult result = FcResultNoMatch;
+                PatternPtr match(FcFontMatch(config, pattern.get(), &result));
+                FcChar8* file = nullptr;
+                int index = 0;
+                if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch) {
+                    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+                    standIn = Open(reinterpret_cast<const char*>(file), index);
+                    if (standIn && FT_Get_Char_Index(standIn->face.get(), code) == 0) standIn = nullptr;
+                }
+            }
+        }
+        face.latin.emplace(code, standIn);
+        return standIn;
+    }
+
+    // The face and glyph a half-width character is drawn with: the face's own, else a Latin stand-in's.
+    std::pair<OpenFace*, FT_UInt> HalfWidthGlyph(Resolved& face, uint32_t code) {
+        const FT_UInt own = FT_Get_Char_Index(face.open->face.get(), code);
+        if (own != 0 || code == ' ') return {face.open, own};
+        OpenFace* standIn = LatinStandIn(face, code);
+        if (standIn == nullptr) return {face.open, own};
+        return {standIn, FT_Get_Char_Index(standIn->face.get(), code)};
+    }
+
     bool DrawCell(const CellRequest& request, std::string_view cell, CoverageBitmap& box) {
         box.width = box.height = 0;
         box.pixels.clear();
@@ -489,6 +537,14 @@ struct FontRasterizer::Impl {
                 pen += 2 * request.halfWidth;
                 continue;
             }
+            if (!c.fullWidth) {
+                const auto [open, index] = HalfWidthGlyph(face, c.code);
+                const int advance =
+                    DrawGlyph(*open, index, FT_F26Dot6(request.halfWidth) * 128, request.cellHeight, embolden, pen, 0, box);
+                // A stand-in's own advance would drift from the cell grid: it keeps to its half cell.
+                pen += open == face.open ? advance : request.halfWidth;
+                continue;
+            }
             pen += DrawGlyph(*face.open, FT_Get_Char_Index(face.open->face.get(), c.code),
                              FT_F26Dot6(request.halfWidth) * 128, request.cellHeight, embolden, pen, 0, box);
         }
@@ -505,6 +561,18 @@ FontRasterizer& FontRasterizer::operator=(FontRasterizer&&) noexcept = default;
 FontRasterizer::Impl& FontRasterizer::Get() {
     if (!impl_) impl_ = std::make_unique<Impl>();
     return *impl_;
+}
+
+ResolvedFace FontRasterizer::ResolveLatinStandIn(std::string_view sjisFace, bool bold, uint32_t codePoint) {
+    Impl& impl = Get();
+    Impl::Resolved& face = impl.Resolve(sjisFace, bold);
+    ResolvedFace out;
+    if (!face.info.found) return out;
+    Impl::OpenFace* standIn = impl.LatinStandIn(face, codePoint);
+    if (standIn == nullptr) return out;
+    out.found = true;
+    out.family = standIn->face->family_name != nullptr ? standIn->face->family_name : "";
+    return out;
 }
 
 ResolvedFace FontRasterizer::Resolve(std::string_view sjisFace, bool bold) {

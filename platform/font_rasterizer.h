@@ -32,6 +32,9 @@
 // a column as wide as the line is high. Half-width characters are never turned: they lie on their side
 // in vertical text, as Windows shows them.
 //
+// Half-width characters the face has no glyph for are drawn with a Latin stand-in (ResolveLatinStandIn),
+// in their half cell, so English text shows in a Japanese-only face.
+//
 // Bytes of a cell. A lead byte (0x81–0x9F, 0xE0–0xFC) and the byte after it are one full-width character;
 // any other byte is one half-width character (ASCII, or half-width katakana 0xA1–0xDF). NUL, control bytes
 // and a lead byte with nothing after it draw nothing; a pair that is not valid Shift-JIS draws "?".
@@ -91,6 +94,11 @@ public:
 
     // The face a Shift-JIS face name stands for (a leading "@" is ignored here). Cached per (name, bold).
     ResolvedFace Resolve(std::string_view sjisFace, bool bold);
+
+    // The face that draws the half-width character `codePoint` when the face of `sjisFace` has no glyph for
+    // it: found through fontconfig as a face of the same family, else of its kind (serif for a Mincho face,
+    // sans-serif otherwise), that holds the character. `family` names it; not found when none holds it.
+    ResolvedFace ResolveLatinStandIn(std::string_view sjisFace, bool bold, uint32_t codePoint);
 
     // Whether any installed font covers Japanese.
     bool HasJapaneseFace();

@@ -95,6 +95,21 @@ TEST_F(FontRasterizerTest, UnknownNamesFallBackToTheDefaultFaceAndInstalledFamil
     }
 }
 
+// A face without a glyph for a half-width character draws it with a stand-in that holds it: a Latin face
+// for English text in a Japanese-only face, and here, the other way round, the half-width katakana ｱ in a
+// Latin-only face.
+TEST_F(FontRasterizerTest, HalfWidthCharacterTheFaceLacksIsDrawnWithAStandIn) {
+    const ResolvedFace dejavu = fonts.Resolve("DejaVu Sans", false);
+    if (!dejavu.found || dejavu.family != "DejaVu Sans") GTEST_SKIP() << "DejaVu Sans is not installed";
+    const ResolvedFace standIn = fonts.ResolveLatinStandIn("DejaVu Sans", false, 0xFF71);
+    ASSERT_TRUE(standIn.found);
+    EXPECT_NE(standIn.family, "DejaVu Sans");
+    EXPECT_FALSE(fonts.ResolveLatinStandIn(Utf8ToSjis("ＭＳ ゴシック"), false, 0x10FFFF).found);
+    const CoverageBitmap cell = Draw("DejaVu Sans", "\xB1", 78, 39, 78, 78);
+    EXPECT_TRUE(HasInk(cell, 0, 0, 39, 78)) << "drawn in its half cell";
+    EXPECT_FALSE(HasInk(cell, 45, 0, 78, 78));
+}
+
 TEST_F(FontRasterizerTest, BoldWithoutABoldFontIsSynthetic) {
     const ResolvedFace regular = fonts.Resolve(Utf8ToSjis("ＭＳ ゴシック"), false);
     const ResolvedFace bold = fonts.Resolve(Utf8ToSjis("ＭＳ ゴシック"), true);
