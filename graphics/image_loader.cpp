@@ -11,6 +11,7 @@
 #include "core/script_reader.h"
 #include "graphics/image_sources.h"
 #include "graphics/image_spec.h"
+#include "graphics/text_image.h"
 #include "platform/files.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/png_decoder.h"
@@ -256,10 +257,6 @@ void ApplyFilters(EngineState& state, Surface& surface, const ImageSpec& request
     }
 }
 
-// Pictures drawn from text belong to the sprite rendering, which is not there yet.
-[[noreturn]] void LoadTextImage(EngineState& state, Surface&, const ImageSpec&) {
-    ReportError(state, "命令エラー", "文字画像（:s）はまだ実装されていません。");
-}
 
 // The load after the cache test. Returns whether the surface keeps the image specification as its name.
 bool LoadFresh(EngineState& state, Surface& surface, std::string_view text) {
@@ -274,7 +271,10 @@ bool LoadFresh(EngineState& state, Surface& surface, std::string_view text) {
     }
     if (parsed.error != ImageSpecError::None) ReportSpecError(state, parsed);
     ApplyAttributes(state, surface, request);
-    if (request.tag == ImageTag::Text) LoadTextImage(state, surface, request);
+    if (request.tag == ImageTag::Text) {
+        RenderTextImage(state, surface, request.text);
+        return true;
+    }
 
     if (state.images.fileLogOn) state.fileLog.Add(request.fileName);
     FoundFile found;
