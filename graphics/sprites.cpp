@@ -56,12 +56,15 @@ bool StepCell(Surface& s) {
     return true;
 }
 
-// Whether the picture's current cell has been shown long enough, and if so advances it; true when the
-// picture changed and must be redrawn (`animStartTime` is then `now`).
-bool AdvanceIfDue(Surface& s, uint32_t now) {
+// Whether the picture's current cell has been shown long enough.
+bool Due(const Surface& s, uint32_t now) {
     if (s.cellCount < 2 || s.Empty()) return false;
     const uint32_t elapsed = now - s.animStartTime;  // the clock may wrap; the difference does not care
-    if (!(CurrentCellDuration(s) < int64_t(elapsed))) return false;
+    return CurrentCellDuration(s) < int64_t(elapsed);
+}
+
+// Advances a due picture; true when it changed and must be redrawn (`animStartTime` is then `now`).
+bool Advance(Surface& s, uint32_t now) {
     if (!StepCell(s)) return false;
     s.animStartTime = now;
     return true;
@@ -154,15 +157,17 @@ void AnimateCells(EngineState& state) {
     for (SpriteSlot& sprite : state.sprites.slots) {
         // Layer sprites would call their plug-in's Timer here; no layer plug-in can be attached yet.
         if (!sprite.visible || sprite.surface.cellCount < 2 || !sprite.Loaded() || sprite.IsLayer()) continue;
+        if (!Due(sprite.surface, now)) continue;
+        // Input goes first: the rest of the pass waits for the next tick.
         if (platform.EventWaiting()) break;
-        if (!AdvanceIfDue(sprite.surface, now)) continue;
+        if (!Advance(sprite.surface, now)) continue;
         MarkSpriteDirty(state, sprite);
         redraw = true;
     }
     for (StandingSlot& slot : state.scene.slots) {
-        if (slot.name.empty() || slot.surface.cellCount < 2) continue;
+        if (slot.name.empty() || !Due(slot.surface, now)) continue;
         if (platform.EventWaiting()) break;
-        if (!AdvanceIfDue(slot.surface, now)) continue;
+        if (!Advance(slot.surface, now)) continue;
         MarkPictureDirty(state, slot.surface, slot.x, slot.y);
         redraw = true;
     }
