@@ -1,9 +1,10 @@
-// Draws the demo game's pictures (backgrounds, standing images with masks, masks for wipes, click cursors)
-// into a folder, so the repository keeps only their recipe.
+// Draws the demo game's pictures (backgrounds, standing images with masks, masks for wipes, click cursors,
+// the title logo) into a folder, so the repository keeps only their recipe.
 //
 //   demo_pictures OUT_DIR
 //
 // Every picture is computed from integer arithmetic alone, so each build makes the same bytes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -191,6 +192,35 @@ PixelFn Cursor(bool page) {
     };
 }
 
+// ---- the title logo: three cells side by side, each a 320 × 100 picture beside its mask (":a/3"); a shine
+// moves across the banner from cell to cell
+
+constexpr int kLogoWidth = 320, kLogoHeight = 100;
+
+// Coverage 0..255 of a banner with round ends, soft at its edge.
+int BannerCoverage(int x, int y) {
+    const int r = kLogoHeight / 2 - 4, cy = kLogoHeight / 2;
+    const int cx = std::clamp(x, r + 4, kLogoWidth - r - 4);
+    const double d = std::sqrt(double((x - cx) * (x - cx) + (y - cy) * (y - cy)));
+    return Clamp(int((double(r) - d + 1.0) * 128.0));
+}
+
+Rgb Logo(int x, int y) {
+    const int cell = x / (2 * kLogoWidth), inCell = x % (2 * kLogoWidth);
+    const bool mask = inCell >= kLogoWidth;
+    const int cx = mask ? inCell - kLogoWidth : inCell;
+    const int a = BannerCoverage(cx, y);
+    if (mask) return {255 - a, 255 - a, 255 - a};
+    Rgb c = Mix({40, 60, 150}, {20, 30, 90}, y, kLogoHeight);
+    // A gold diamond in the middle, and a rim just inside the edge.
+    if (std::abs(cx - kLogoWidth / 2) + std::abs(y - kLogoHeight / 2) < 30) c = {240, 200, 90};
+    if (a < 250) c = {230, 190, 80};
+    // The shine: a slanted light band at 70, 160 or 250 pixels.
+    const int band = cx + y / 2 - (70 + 90 * cell);
+    if (std::abs(band) < 12) c = Mix(c, {255, 255, 255}, 12 - std::abs(band), 14);
+    return c;
+}
+
 int Run(const fs::path& out) {
     bool ok = true;
     ok &= WriteBmp(out / "pictures" / "bg" / "sky.bmp", 640, 480, Sky);
@@ -204,6 +234,7 @@ int Run(const fs::path& out) {
                    StandingImage(200, 400, {90, 50, 30}, {200, 60, 80}));
     ok &= WriteBmp(out / "loose" / "chara" / "ren.bmp", 2 * 200, 420,
                    StandingImage(200, 420, {30, 30, 40}, {60, 90, 180}));
+    ok &= WriteBmp(out / "loose" / "title" / "logo.bmp", 3 * 2 * kLogoWidth, kLogoHeight, Logo);
     ok &= WriteBmp(out / "loose" / "cursor0.bmp", 72, 24, Cursor(false));
     ok &= WriteBmp(out / "loose" / "cursor1.bmp", 72, 24, Cursor(true));
     if (!ok) std::fprintf(stderr, "demo_pictures: cannot write into %s\n", out.string().c_str());
