@@ -8,7 +8,7 @@ namespace vantrelle {
 const char* UsageText() {
     return "usage: vantrelle [OPTIONS] [GAME_DIR]\n"
            "  GAME_DIR           the game folder; default: the current directory when it holds a script\n"
-           "                     (0.txt, 00.txt, vantrel.dat or vantrel.zat), else the executable's folder\n"
+           "                     (0.txt … 99.txt, vantrel.dat or vantrel.zat), else the executable's folder\n"
            "  --headless         no window and no sound device; virtual clock\n"
            "  --events FILE      headless input, one event a line\n"
            "  --max-time MS      headless: end with exit status 3 once the virtual clock passes MS (default 600000)\n"
@@ -19,6 +19,7 @@ const char* UsageText() {
            "                     (skipped)\" and skipped, for scripts written for other versions of the language\n"
            "  --check            run nothing: print every problem of the script that shows without running,\n"
            "                     as \"FILE:LINE: message\"; exit 0 when there is none, 1 otherwise\n"
+           "  --scale FILTER     how the window scales the picture: sharp (default), nearest or linear\n"
            "  --help, --version\n";
 }
 
@@ -42,6 +43,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         else if (a == "--events") { if (!value(out.eventsFile)) return false; }
         else if (a == "--screenshot") { if (!value(out.screenshotPath)) return false; }
         else if (a == "--dump-vars") { if (!value(out.dumpVarsPath)) return false; }
+        else if (a == "--scale") {
+            if (!value(out.scale)) return false;
+            if (out.scale != "sharp" && out.scale != "nearest" && out.scale != "linear") {
+                error = "--scale takes sharp, nearest or linear, not \"" + out.scale + "\"";
+                return false;
+            }
+        }
         else if (a == "--max-time") {
             std::string text;
             if (!value(text)) return false;

@@ -18,6 +18,7 @@ struct CommandLine {
     bool check = false;    // check the script without running it
     bool help = false;
     bool version = false;
+    std::string scale = "sharp";  // --scale: sharp, nearest or linear
     std::string gameDir;  // as given; empty when none was given
 };
 

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "shell/main_window.h"
+#include "shell/menu_commands.h"
 
 namespace vantrelle {
 
@@ -61,6 +62,9 @@ int RunEngine(EngineState& state, const CommandLine& options, PlatformFactory ma
         if (!state.tempFolder.Create(error)) FailStartup("cannot make the temporary folder: " + error);
         RegisterAllCommands(state);
         if (!CreateGameWindow(state)) FailStartup("cannot open the game window");
+        ChooseScaleFilter(state, options.scale == "nearest" ? platform::ScaleFilter::Nearest
+                                 : options.scale == "linear" ? platform::ScaleFilter::Linear
+                                                             : platform::ScaleFilter::Sharp);
         RunInitialisation(state);
     } catch (const EngineExit& exit) {
         status = exit.status;

@@ -75,6 +75,11 @@ struct Event {
     std::string text;
 };
 
+// How the window scales the game picture to its size. Sharp: whole game pixels up to the largest whole
+// multiple that fits, then smooth filtering the rest of the way (crisp, even strokes at any size). Nearest:
+// every window pixel takes the nearest game pixel. Linear: smooth filtering all the way.
+enum class ScaleFilter { Sharp, Nearest, Linear };
+
 enum class MessageBoxButtons { Ok, OkCancel, YesNo };
 enum class MessageBoxIcon { None, Information, Question, Warning, Error };
 enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
@@ -154,6 +159,9 @@ public:
     virtual bool IsFullScreen() const = 0;
     // Whether the game window is the foreground window (key-state queries are honoured only then).
     virtual bool HasFocus() const = 0;
+    // The filter the window scales the picture with (Sharp at start). Screenshots are never scaled, so a
+    // backend without a window has nothing to do.
+    virtual void SetScaleFilter(ScaleFilter filter) { (void)filter; }
 
     // ---- menu bar
     // Replaces the menu bar; nullptr removes it (the window then has none, as with `deletemenu`).

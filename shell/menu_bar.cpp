@@ -24,6 +24,8 @@ MenuItem Item(std::string_view utf8, int command, bool checked = false) {
     return item;
 }
 
+MenuItem Separator() { return MenuItem{}; }
+
 MenuItem Popup(std::string_view utf8, std::vector<MenuItem> children) {
     MenuItem item;
     item.label = platform::Utf8ToSjis(utf8);
@@ -56,7 +58,9 @@ void Post(EngineState& state, int command) {
 MenuBar StandardMenuBar() {
     MenuBar bar;
     bar.items = {
-        Popup("画面", {Item("フルスクリーン", mc::kFullScreen), Item("ウィンドウ", mc::kWindow, true)}),
+        Popup("画面", {Item("フルスクリーン", mc::kFullScreen), Item("ウィンドウ", mc::kWindow, true), Separator(),
+                       Item("拡大：くっきり", mc::kScaleSharp, true), Item("拡大：ドットのまま", mc::kScaleNearest),
+                       Item("拡大：なめらか", mc::kScaleLinear)}),
         Popup("フォント", {Item("デフォルト", mc::kDefaultFont)}),
         Popup("表示形式", {Item("デフォルト", mc::kClickDefault, true), Item("一ページごと", mc::kClickPage)}),
         Popup("文字速度", {Item("低速", mc::kTextSlow), Item("普通", mc::kTextMiddle, true), Item("高速", mc::kTextFast)}),

@@ -39,6 +39,10 @@ inline constexpr int kReadSkipOff = 40026;
 inline constexpr int kReset = 40028;
 inline constexpr int kToggleFullScreen = 40029;  // the accelerator Alt+Enter
 inline constexpr int kTextSpeed = 40030;
+// The engine's own items in "画面": how the picture is scaled to the window.
+inline constexpr int kScaleSharp = 40101;
+inline constexpr int kScaleNearest = 40102;
+inline constexpr int kScaleLinear = 40103;
 }  // namespace menu_command
 
 struct MenuBarState {

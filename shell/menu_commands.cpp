@@ -121,6 +121,15 @@ void LeaveFullScreen(EngineState& state) {
     PostPointerKick(state);
 }
 
+void ChooseScaleFilter(EngineState& state, platform::ScaleFilter filter) {
+    state.window.scaleFilter = filter;
+    state.platform->SetScaleFilter(filter);
+    const int item = filter == platform::ScaleFilter::Sharp     ? mc::kScaleSharp
+                     : filter == platform::ScaleFilter::Nearest ? mc::kScaleNearest
+                                                                : mc::kScaleLinear;
+    CheckMenuItem(state, item, {mc::kScaleSharp, mc::kScaleNearest, mc::kScaleLinear});
+}
+
 void HandleMenuCommand(EngineState& state, int command) {
     PlayerSettings& settings = state.playerSettings;
     switch (command) {
@@ -172,6 +181,9 @@ void HandleMenuCommand(EngineState& state, int command) {
     case mc::kReset: AskReset(state); break;
     case mc::kToggleFullScreen: ToggleFullScreen(state); break;
     case mc::kTextSpeed: DialogNotAvailable(state, "文字速度"); break;
+    case mc::kScaleSharp: ChooseScaleFilter(state, platform::ScaleFilter::Sharp); break;
+    case mc::kScaleNearest: ChooseScaleFilter(state, platform::ScaleFilter::Nearest); break;
+    case mc::kScaleLinear: ChooseScaleFilter(state, platform::ScaleFilter::Linear); break;
     default: break;  // the entries of installed fonts come with the font menu, which has none yet
     }
 }

@@ -2,6 +2,8 @@
 // menu_* command, the environment record, the Alt+Enter accelerator).
 #pragma once
 
+#include "platform/platform.h"
+
 namespace vantrelle {
 
 struct EngineState;
@@ -10,6 +12,9 @@ struct EngineState;
 // while that menu has none). Called from the window's event handling on the main thread, inside a wait.
 // May end the engine (EngineExit) only through the close question that 40001 leads to.
 void HandleMenuCommand(EngineState& state, int command);
+
+// How the window scales the picture (the engine's own items of "画面", and --scale): sets it and its mark.
+void ChooseScaleFilter(EngineState& state, platform::ScaleFilter filter);
 
 // Full screen on (40002) and off (40003), with the menu bar hidden in full screen.
 void EnterFullScreen(EngineState& state);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace vantrelle {
 
 // The kind of the last event the window's handling saw, as the text-field, button and wait loops ask
@@ -34,6 +36,7 @@ struct MainWindowState {
     int clickX = 0;             // where the last button press or release was, kept for `clickpos`
     int clickY = 0;
     bool closing = false;       // the player confirmed closing
+    platform::ScaleFilter scaleFilter = platform::ScaleFilter::Sharp;  // how the picture fills the window
 
     // The 10 ms timer: runs from the moment the window is shown; stopped while the close question waits.
     bool timerRunning = false;

@@ -130,4 +130,9 @@ PixelPoint PicturePlacement::GameToWindow(int gx, int gy) const {
                 windowTop_};
 }
 
+int SharpPrescaleFactor(PixelSize game, PixelSize destination) {
+    if (game.width <= 0 || game.height <= 0) return 1;
+    return std::max(1, std::min(destination.width / game.width, destination.height / game.height));
+}
+
 }  // namespace vantrelle::platform

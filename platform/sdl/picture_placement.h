@@ -28,6 +28,10 @@ struct PixelPoint {
     int y = 0;
 };
 
+// The whole multiple of the game picture that sharp scaling draws with nearest neighbour before it filters
+// smoothly to `destination`: the largest that fits in both directions, at least 1.
+int SharpPrescaleFactor(PixelSize game, PixelSize destination);
+
 class PicturePlacement {
 public:
     // `game` must be at least 1×1. A window or drawable with a side of 0 or less (a minimized window) gives

@@ -51,6 +51,7 @@ SdlPlatform::~SdlPlatform() {
         SDL_StopTextInput();
     }
     menuUi_.reset();
+    prescaled_.reset();
     texture_.reset();
     renderer_.reset();
     window_.reset();

@@ -69,6 +69,7 @@ public:
     bool SetFullScreen(bool on) override;
     bool IsFullScreen() const override { return fullScreen_; }
     bool HasFocus() const override;
+    void SetScaleFilter(ScaleFilter filter) override;
 
     void SetMenuBar(const MenuBar* bar) override;
     void SetMenuBarVisible(bool visible) override;
@@ -150,6 +151,9 @@ private:
     // Window size in units and drawable pixels per unit, as the bar is laid out in them.
     void BarFrameGeometry(PixelSize& window, float& scaleX, float& scaleY) const;
 
+    // scaling (sdl_scaling.cpp): draws the texture into `destination` (drawable pixels) with the filter
+    void DrawPicture(const PixelRect& destination);
+
     // menu bar (sdl_platform.cpp)
     bool BarDrawn() const { return menuUi_.has_value() && menuBar_.has_value() && menuBarVisible_; }
     int BarInset() const { return !fullScreen_ && BarDrawn() ? MenuBarUi::kBarHeight : 0; }
@@ -182,6 +186,10 @@ private:
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    // The picture at a whole multiple of its size, the first step of sharp scaling; made on demand.
+    std::unique_ptr<SDL_Texture, TextureDeleter> prescaled_;
+    int prescaledFactor_ = 0;
+    ScaleFilter scaleFilter_ = ScaleFilter::Sharp;
     std::unique_ptr<SDL_Cursor, CursorDeleter> cursor_;
     std::unique_ptr<SDL_Cursor, CursorDeleter> pictureCursor_;  // the game's own pointer (mousecursor)
     // After the renderer, so that it goes first: its font texture belongs to the renderer.

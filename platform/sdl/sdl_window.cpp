@@ -118,6 +118,8 @@ bool SdlPlatform::CreateRenderer() {
 }
 
 bool SdlPlatform::RecreateTexture() {
+    prescaled_.reset();
+    prescaledFactor_ = 0;
     texture_.reset();
     if (!renderer_) {
         return false;
@@ -185,9 +187,7 @@ void SdlPlatform::Repaint() {
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     if (texture_) {
-        PixelRect d = CurrentPlacement().Destination();
-        SDL_Rect target{d.x, d.y, d.width, d.height};
-        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+        DrawPicture(CurrentPlacement().Destination());
     }
     if (bar) {
         menuUi_->Render();

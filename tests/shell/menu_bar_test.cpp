@@ -39,6 +39,10 @@ TEST(StandardMenuBar, HasEveryItemWithItsCommandAndMark) {
     const std::vector<std::string> expected = {
         "画面/フルスクリーン 40002",
         "画面/ウィンドウ 40003 *",
+        "画面/ 0",  // a separator before the engine's own scaling items
+        "画面/拡大：くっきり 40101 *",
+        "画面/拡大：ドットのまま 40102",
+        "画面/拡大：なめらか 40103",
         "フォント/デフォルト 40004",
         "表示形式/デフォルト 40008 *",
         "表示形式/一ページごと 40007",
@@ -154,6 +158,12 @@ TEST_F(MenuCommands, ChoicesMoveTheMarksAndTheSettings) {
         {40004, {40004}, {}, [](const EngineState& s) { return s.menu.currentFontItem == 40004; }},
         {40002, {40002}, {40003}, [](const EngineState& s) { return s.window.fullScreen; }},
         {40003, {40003}, {40002}, [](const EngineState& s) { return !s.window.fullScreen && !s.menu.hidden; }},
+        {40102, {40102}, {40101, 40103},
+         [](const EngineState& s) { return s.window.scaleFilter == platform::ScaleFilter::Nearest; }},
+        {40103, {40103}, {40101, 40102},
+         [](const EngineState& s) { return s.window.scaleFilter == platform::ScaleFilter::Linear; }},
+        {40101, {40101}, {40102, 40103},
+         [](const EngineState& s) { return s.window.scaleFilter == platform::ScaleFilter::Sharp; }},
         {40099, {}, {}, [](const EngineState&) { return true; }},  // no such item: nothing happens
     };
     Start();

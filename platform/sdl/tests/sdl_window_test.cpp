@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -516,6 +518,74 @@ TEST_F(SdlWindowTest, WarpedPointerReadsBackInGameCoordinates) {
         platform_->PointerPosition(x, y);
         return x == 100 && y == 5;
     })) << "pointer at " << x << "," << y;
+}
+
+// One-pixel stripes, the hardest case for scaling: black and white columns, and a grey row every fourth row.
+struct StripeFrame {
+    static constexpr int kWidth = 64, kHeight = 48;
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(size_t(kWidth) * kHeight * 3);
+    static uint8_t Value(int x, int y) { return y % 4 == 3 ? 128 : (x % 2 == 0 ? 255 : 0); }
+    StripeFrame() {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c) bytes[(size_t(y) * kWidth + x) * 3 + c] = Value(x, y);
+    }
+    FrameView View() const { return {bytes.data(), kWidth, kHeight, kWidth * 3, false}; }
+};
+
+// The sharp scaling of one channel to `width` × `height`: each game pixel as a block of `factor` pixels,
+// then bilinear filtering (pixel centres at half steps, edges clamped) to the final size.
+double SharpReference(int width, int height, int factor, int x, int y) {
+    const int pw = StripeFrame::kWidth * factor, ph = StripeFrame::kHeight * factor;
+    const double u = (x + 0.5) * pw / width - 0.5, v = (y + 0.5) * ph / height - 0.5;
+    const auto at = [&](int px, int py) {
+        px = std::clamp(px, 0, pw - 1);
+        py = std::clamp(py, 0, ph - 1);
+        return double(StripeFrame::Value(px / factor, py / factor));
+    };
+    const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+    const double fx = u - x0, fy = v - y0;
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+TEST_F(SdlWindowTest, SharpScalingIsWholePixelsThenSmoothAndNearestStaysAChoice) {
+    StripeFrame frame;
+    platform_->Present(frame.View());
+    struct Case {
+        double scale;
+        int factor;  // the whole multiple sharp scaling reaches first
+    };
+    for (const Case c : {Case{1.5, 1}, Case{2.5, 2}}) {
+        const int width = int(StripeFrame::kWidth * c.scale), height = int(StripeFrame::kHeight * c.scale);
+        ResizeWindow(width, height);
+        const auto worstDifference = [&] {
+            int worst = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const double expected = SharpReference(width, height, c.factor, x, y);
+                    worst = std::max(worst, int(std::lround(std::fabs(ScreenPixel(x, y).g - expected))));
+                }
+            return worst;
+        };
+        platform_->SetScaleFilter(ScaleFilter::Sharp);
+        EXPECT_LE(worstDifference(), 3) << "at " << c.scale << "x";
+        if (c.factor > 1) {
+            // Smooth filtering all the way blurs the stripes across more than the last fraction.
+            platform_->SetScaleFilter(ScaleFilter::Linear);
+            EXPECT_GT(worstDifference(), 20) << "linear at " << c.scale << "x";
+        }
+
+        // Nearest neighbour keeps only black, white and grey, with strokes of uneven width.
+        platform_->SetScaleFilter(ScaleFilter::Nearest);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t g = ScreenPixel(x, 0).g;
+            EXPECT_TRUE(g == 0 || g == 255) << x << " at " << c.scale << "x";
+        }
+        platform_->SetScaleFilter(ScaleFilter::Sharp);
+    }
+    // Screenshots are the game picture whatever the filter.
+    EXPECT_EQ(Screenshot(), PngOf(frame.View()));
 }
 
 }  // namespace
