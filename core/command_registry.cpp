@@ -18,6 +18,9 @@ void RegisterAllCommands(EngineState& state) {
     RegisterSceneCommands(table);
     RegisterEffectCommands(table);
     RegisterSpriteCommands(table);
+    RegisterFilterCommands(table);
+    RegisterDrawingCommands(table);
+    RegisterAuthoringCommands(table);
     RegisterTextWindowCommands(table);
     RegisterTextOutputCommands(table);
     RegisterInputCommands(table);

@@ -79,6 +79,9 @@ void RegisterWindowCommands(CommandTable& table);  // shell/window_commands.cpp
 void RegisterSceneCommands(CommandTable& table);         // graphics/scene_commands.cpp
 void RegisterEffectCommands(CommandTable& table);        // graphics/effect_commands.cpp
 void RegisterSpriteCommands(CommandTable& table);        // graphics/sprite_commands.cpp
+void RegisterFilterCommands(CommandTable& table);        // graphics/filter_commands.cpp
+void RegisterDrawingCommands(CommandTable& table);       // graphics/drawing_commands.cpp
+void RegisterAuthoringCommands(CommandTable& table);     // graphics/authoring_commands.cpp
 void RegisterTextWindowCommands(CommandTable& table);    // text/text_window_commands.cpp
 void RegisterTextOutputCommands(CommandTable& table);    // text/text_output_commands.cpp
 void RegisterInputCommands(CommandTable& table);         // text/input_commands.cpp

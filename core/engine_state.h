@@ -15,6 +15,7 @@
 #include "core/variables.h"
 #include "graphics/archives.h"
 #include "graphics/effects.h"
+#include "graphics/gauges.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
@@ -111,6 +112,7 @@ struct EngineState {
     SceneState scene;                 // background, standing images, layer order, dirty rectangle
     EffectState effects;              // the effect table and the effect speed rules
     SpriteState sprites;              // the 1000 sprites, allsphide, spfont
+    GaugeState gauges;                // the bar gauges and number displays (`bar`, `prnum`)
     ImageState images;
     EngineCursors cursors;
     GlyphRenderer glyphs;  // fonts and the glyph cache of the text window

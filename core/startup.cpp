@@ -126,9 +126,11 @@ void ResetGame(EngineState& state) {
     ResetButtonsForReset(state);
     ResetLookback(state);
     StartLookbackPage(state);
+    state.gauges = GaugeState{};  // every bar and number display free
     ResetLocalVariables(state);
     JumpToLabel(state, "start");
     state.callStack.depth = 0;
+    state.scene.filters = ColourFilters{};
 }
 
 }  // namespace vantrelle

@@ -9,6 +9,7 @@
 #include "core/expression.h"
 #include "core/script_reader.h"
 #include "graphics/effects.h"
+#include "graphics/gauges.h"
 #include "graphics/mul_table.h"
 #include "graphics/sprites.h"
 #include "text/text_window.h"
@@ -188,7 +189,8 @@ void RefreshScene(EngineState& state, std::optional<ClipRect> rect) {
     }
     if (!spritesHidden && scene.humanZ >= 0) DrawSpriteRange(state, scene.humanZ, 0, r.clip);
     if (!scene.windowBack) ApplyColourFilters(state, r);
-    // The bar and number displays go here, over the filters and under the text window (not built yet).
+    // The bar and number displays, over the filters and under the text window.
+    DrawGauges(state, r.clip);
     if (!scene.windowBack) ComposeWindowIfShown(state, r);
 }
 

@@ -73,6 +73,9 @@ ClipRect DirtyClip(const EngineState& state);
 // Sets the background from the text `bg` takes: "#rrggbb", "black", "white" or an image specification
 // (a save slot's background is rebuilt through here). Marks nothing.
 void SetBackgroundFromText(EngineState& state, const std::string& text);
+// Reads the position letter of the standing-image commands (a word or a string, case ignored): 0 "l",
+// 1 "c", 2 "r", 3 "a" when `allowAll`; -1 for anything else, which names no slot.
+int ReadSlotPosition(EngineState& state, bool allowAll);
 // The effect tail of every picture command, read from scriptPos: an effect number, optionally ", duration"
 // and ", mask specification"; then RefreshScene(dirty) and RunEffect. Effect 0 does nothing.
 void RunEffectArgument(EngineState& state);

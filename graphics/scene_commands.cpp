@@ -22,27 +22,6 @@ constexpr size_t kMaxSceneNameBytes = 255;
 
 std::string CutName(std::string_view text) { return std::string(text.substr(0, kMaxSceneNameBytes)); }
 
-// The slot a position letter names: 0 left, 1 centre, 2 right, 3 all (when `allowAll`), -1 none.
-int ReadSlotPosition(EngineState& state, bool allowAll) {
-    std::string word;
-    const uint8_t next = SkipBlanks(state);
-    if (IsStringQuote(next) || next == '$') {
-        word.assign(ReadString(state));
-    } else {
-        TokenBuffer token;
-        ReadToken(state, token);
-        word = token;
-    }
-    if (word.size() != 1) return -1;
-    switch (word[0]) {
-        case 'l': case 'L': return 0;
-        case 'c': case 'C': return 1;
-        case 'r': case 'R': return 2;
-        case 'a': case 'A': return allowAll ? 3 : -1;
-        default: return -1;
-    }
-}
-
 // The slot's picture on the screen, one pixel more on the far sides; nothing for a slot without a picture.
 void MarkSlotDirty(EngineState& state, const StandingSlot& slot) {
     if (slot.surface.Empty()) return;
@@ -247,6 +226,26 @@ void CommandTexthide(EngineState& state) { SetTextHidden(state, true); }
 void CommandTextshow(EngineState& state) { SetTextHidden(state, false); }
 
 }  // namespace
+
+int ReadSlotPosition(EngineState& state, bool allowAll) {
+    std::string word;
+    const uint8_t next = SkipBlanks(state);
+    if (IsStringQuote(next) || next == '$') {
+        word.assign(ReadString(state));
+    } else {
+        TokenBuffer token;
+        ReadToken(state, token);
+        word = token;
+    }
+    if (word.size() != 1) return -1;
+    switch (word[0]) {
+        case 'l': case 'L': return 0;
+        case 'c': case 'C': return 1;
+        case 'r': case 'R': return 2;
+        case 'a': case 'A': return allowAll ? 3 : -1;
+        default: return -1;
+    }
+}
 
 void RegisterSceneCommands(CommandTable& table) {
     table.Register("bg", CommandBlock::Game, CommandBg);

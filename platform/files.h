@@ -37,6 +37,8 @@ std::string GamePathForWriting(const std::string& root, std::string_view name);
 
 // Deletes the host file `path` (the `fileremove` command); never a folder. False when the OS refuses.
 bool RemoveFile(const std::string& path);
+// Makes the host folder `path` (its parent must exist); true when it exists as a folder afterwards.
+bool CreateFolder(const std::string& path);
 
 // Plain host-path helpers.
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& out);
