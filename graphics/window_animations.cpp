@@ -18,10 +18,12 @@ constexpr int64_t kMaxSwingCycles = 1 << 16;
 
 uint32_t Now(const EngineState& state) { return state.platform->Ticks(); }
 
-// Sleeps out what is left of `ms` since `start` (the animations do not pump events).
+// Sleeps out what is left of `ms` since `start`. The animations take no events; only the screenshots a
+// headless run asked for while the frame was shown are taken.
 void HoldUntil(EngineState& state, uint32_t start, int64_t ms) {
     const int64_t elapsed = int64_t(uint32_t(Now(state) - start));
     if (ms > elapsed) EngineSleep(state, uint32_t(std::min<int64_t>(ms - elapsed, UINT32_MAX)));
+    state.platform->TakeDueScreenshots();
 }
 
 // Black over the columns left ≤ x < right of the window picture (cut to it).

@@ -204,6 +204,9 @@ public:
 
     // ---- screenshots: writes the last presented frame (black of the game size before any) as a PNG.
     virtual bool SaveScreenshot(const std::string& path) const = 0;
+    // Headless: takes the scripted screenshots that are due now, delivering no other event (for the window
+    // animations, which draw frames on the clock without taking events). Nothing with a window.
+    virtual void TakeDueScreenshots() {}
 
     // ---- audio device
     virtual bool OpenAudio(const AudioFormat& format, AudioCallback callback) = 0;

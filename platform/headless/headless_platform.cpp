@@ -125,6 +125,15 @@ public:
         const FrameView view{frame_.data(), width_, height_, width_ * 3, false};
         return WritePng(path, view, &Faults());
     }
+    void TakeDueScreenshots() override {
+        while (nextScripted_ < script_.size()) {
+            const ScriptedEvent& next = script_[nextScripted_];
+            if (next.kind != ScriptedEvent::Kind::Shot || clock_ - lastDelivery_ < next.delayMs) return;
+            ++nextScripted_;
+            lastDelivery_ = clock_;
+            TakeScriptedShot(next);
+        }
+    }
 
     // ---- audio
     bool OpenAudio(const AudioFormat& format, AudioCallback callback) override {
