@@ -8,7 +8,7 @@
 #include "core/engine_state.h"
 #include "core/random.h"
 #include "graphics/screen_surfaces.h"
-#include "text/waits.h"
+#include "core/message_pump.h"
 
 namespace vantrelle {
 namespace {
@@ -51,7 +51,7 @@ void DrawDisplayAt(EngineState& state, int64_t dx, int64_t dy) {
 
 void RestoreWindow(EngineState& state) {
     CopyWholeToWindow(state, state.surfaces.display);
-    state.surfaces.windowChanged = true;
+    MarkWholeWindowChanged(state);
     UpdateWindow(state);
 }
 
@@ -62,7 +62,7 @@ void ShowSwingX(EngineState& state, int64_t position) {
     DrawDisplayAt(state, position, 0);
     if (position > 0) BlackColumns(state, 0, position);
     else if (position < 0) BlackColumns(state, w + position - 1, w);
-    state.surfaces.windowChanged = true;
+    MarkWholeWindowChanged(state);
     UpdateWindow(state);
 }
 void ShowSwingY(EngineState& state, int64_t position) {
@@ -70,7 +70,7 @@ void ShowSwingY(EngineState& state, int64_t position) {
     DrawDisplayAt(state, 0, position);
     if (position > 0) BlackRows(state, 0, position);
     else if (position < 0) BlackRows(state, h + position - 1, h);
-    state.surfaces.windowChanged = true;
+    MarkWholeWindowChanged(state);
     UpdateWindow(state);
 }
 
@@ -133,7 +133,7 @@ void RunQuake(EngineState& state, int32_t amplitude, int32_t duration) {
         else if (dx < 0) BlackColumns(state, w + dx, w);
         if (dy > 0) BlackRows(state, 0, dy);
         else if (dy < 0) BlackRows(state, h + dy, h);
-        state.surfaces.windowChanged = true;
+        MarkWholeWindowChanged(state);
         UpdateWindow(state);
         HoldUntil(state, start, 100);
     }
