@@ -1,4 +1,5 @@
-// Painting straight onto the display surface (the draw… family, ofscpy), the standing images' opacity
+// Painting straight onto the display surface (the draw… family, ofscpy) and the window (blt), the
+// standing images' opacity
 // (tal), and the bar gauges and number displays that the scene refresh draws (bar, prnum and their clears).
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "graphics/gauges.h"
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
+#include "graphics/sprites.h"
+#include "text/buttons.h"
 #include "text/text_window.h"
 
 namespace vantrelle {
@@ -77,12 +80,92 @@ void CommandDrawbg2(EngineState& state) {
     background.BlitTransformed(state.surfaces.display, centreX, centreY, scaleX, scaleY, degrees);
 }
 
+// The sprite's cell (kept within 0..cellCount: the blitters show the last cell for cellCount) and its
+// opacity (0..255), as drawsp and drawsp2 set them before drawing.
+Surface& PrepareSprite(EngineState& state, int32_t number, int32_t cell, int32_t alpha) {
+    Surface& surface = SpriteAt(state, number).surface;
+    surface.cell = std::clamp(cell, 0, std::max(surface.cellCount, 0));
+    surface.alpha = std::clamp(alpha, 0, 255);
+    return surface;
+}
+
+void CommandDrawsp(EngineState& state) {
+    const int32_t number = ReadExpression(state);
+    const int32_t cell = ReadNextNumber(state);
+    const int32_t alpha = ReadNextNumber(state);
+    const int32_t x = ReadNextNumber(state);
+    const int32_t y = ReadNextNumber(state);
+    Surface& sprite = PrepareSprite(state, number, cell, alpha);
+    sprite.Blit(state.surfaces.display, std::nullopt, x, y, state.screen.width, state.screen.height);
+}
+
+void CommandDrawsp2(EngineState& state) {
+    const int32_t number = ReadExpression(state);
+    const int32_t cell = ReadNextNumber(state);
+    const int32_t alpha = ReadNextNumber(state);
+    const int32_t centreX = ReadNextNumber(state);
+    const int32_t centreY = ReadNextNumber(state);
+    const int32_t scaleX = ReadNextNumber(state);
+    const int32_t scaleY = ReadNextNumber(state);
+    const int32_t degrees = ReadNextNumber(state);
+    Surface& sprite = PrepareSprite(state, number, cell, alpha);
+    sprite.BlitTransformed(state.surfaces.display, centreX, centreY, scaleX, scaleY, degrees);
+}
+
 void CommandDrawtext(EngineState& state) { ComposeTextWindow(state, state.surfaces.display, std::nullopt, true); }
 
 void CommandDraw(EngineState& state) { PresentDisplay(state); }
 
 void CommandOfscpy(EngineState& state) {
     state.surfaces.display.BitBlt(0, 0, state.screen.width, state.screen.height, state.surfaces.window, 0, 0);
+}
+
+// The rectangle (sx, sy, sw, sh) of the 24-bit `source` stretched over (dx, dy, dw, dh) of the window
+// picture, each window pixel taking the source pixel its place falls on. Window pixels whose source pixel
+// lies outside the picture are left alone; non-positive sizes draw nothing. 64-bit arithmetic throughout.
+void StretchToWindow(EngineState& state, const Surface& source, int64_t dx, int64_t dy, int64_t dw, int64_t dh,
+                     int64_t sx, int64_t sy, int64_t sw, int64_t sh) {
+    Surface& window = state.surfaces.window;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || source.Empty() || !source.HoldsRows(24)) return;
+    const int64_t left = std::max<int64_t>(dx, 0), right = std::min<int64_t>(dx + dw, window.width);
+    const int64_t top = std::max<int64_t>(dy, 0), bottom = std::min<int64_t>(dy + dh, window.height);
+    if (right <= left || bottom <= top) return;
+    for (int64_t y = top; y < bottom; ++y) {
+        const int64_t from = sy + (y - dy) * sh / dh;
+        if (from < 0 || from >= source.height) continue;
+        const uint8_t* in = source.Row(int(from));
+        uint8_t* out = window.Row(int(y));
+        for (int64_t x = left; x < right; ++x) {
+            const int64_t at = sx + (x - dx) * sw / dw;
+            if (at < 0 || at >= source.width) continue;
+            std::copy_n(in + size_t(at) * 3, 3, out + size_t(x) * 3);
+        }
+    }
+    MarkWindowChanged(state, ClipRect{int(left), int(top), int(right - 1), int(bottom - 1)});
+}
+
+// blt: a rectangle of the btndef picture straight onto the window, shown at once.
+void CommandBlt(EngineState& state) {
+    const int32_t dx = ReadExpression(state);
+    const int32_t dy = ReadNextNumber(state);
+    const int32_t dw = ReadNextNumber(state);
+    const int32_t dh = ReadNextNumber(state);
+    const int32_t sx = ReadNextNumber(state);
+    const int32_t sy = ReadNextNumber(state);
+    int32_t sw = dw, sh = dh;
+    if (SkipBlanks(state) == ',') {
+        sw = ReadNextNumber(state);
+        sh = ReadNextNumber(state);
+    }
+    const Surface& image = state.buttons.image;
+    if (image.bitCount == 24) {
+        StretchToWindow(state, image, dx, dy, dw, dh, sx, sy, sw, sh);
+    } else {
+        Surface converted;
+        if (converted.CreateBlank(image.width, image.height, 24)) converted.BitBlt(0, 0, image.width, image.height, image, 0, 0);
+        StretchToWindow(state, converted, dx, dy, dw, dh, sx, sy, sw, sh);
+    }
+    UpdateWindow(state);
 }
 
 // ---- standing-image opacity
@@ -164,11 +247,14 @@ void CommandPrnumclear(EngineState& state) {
 void RegisterDrawingCommands(CommandTable& table) {
     table.Register("bar", CommandBlock::Game, CommandBar);
     table.Register("barclear", CommandBlock::Game, CommandBarclear);
+    table.Register("blt", CommandBlock::Game, CommandBlt);
     table.Register("draw", CommandBlock::Game, CommandDraw);
     table.Register("drawbg", CommandBlock::Game, CommandDrawbg);
     table.Register("drawbg2", CommandBlock::Game, CommandDrawbg2);
     table.Register("drawclear", CommandBlock::Game, CommandDrawclear);
     table.Register("drawfill", CommandBlock::Game, CommandDrawfill);
+    table.Register("drawsp", CommandBlock::Game, CommandDrawsp);
+    table.Register("drawsp2", CommandBlock::Game, CommandDrawsp2);
     table.Register("drawtext", CommandBlock::Game, CommandDrawtext);
     table.Register("ofscpy", CommandBlock::Game, CommandOfscpy);
     table.Register("prnum", CommandBlock::Game, CommandPrnum);

@@ -12,6 +12,7 @@
 #include "core/error_report.h"
 #include "core/expression.h"
 #include "core/script_reader.h"
+#include "core/sjis.h"
 #include "graphics/bmp_writer.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
@@ -54,7 +55,7 @@ void CommandMonocro(EngineState& state) {
         text.assign(state.script.Data() + start, std::min<size_t>(7, available));
         state.scriptPos += int32_t(text.size());
         SkipBlanks(state);
-    } else if (first == '"' || first == '$') {
+    } else if (IsStringQuote(first) || first == '$') {
         text.assign(ReadString(state));
     } else {
         TokenBuffer word;

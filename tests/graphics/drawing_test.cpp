@@ -10,6 +10,7 @@
 #include "core/engine_state.h"
 #include "graphics/bmp_writer.h"
 #include "graphics/mul_table.h"
+#include "graphics/screen_surfaces.h"
 #include "graphics/surface.h"
 #include "tests/core/in_process_engine.h"
 #include "tests/support/engine_run.h"
@@ -84,6 +85,68 @@ TEST(DrawingRun, Drawbg2TurnsTheBackgroundAboutItsCentre) {
     EXPECT_EQ(half.Rgb(10, 10), 0u);
     EXPECT_EQ(half.Rgb(200, 240), 0xFF0000u);
     EXPECT_EQ(half.Rgb(440, 240), 0x0000FFu);
+}
+
+TEST(DrawingRun, DrawspClampsTheCellAndTheOpacity) {
+    GameFolder game;
+    // Two cells of 10 × 10: red, then green.
+    testing::WriteBmp(game, "cells.bmp", 20, 10, [](int x, int) { return x < 10 ? 0xFF0000u : 0x00FF00u; });
+    const Screenshot shot = testing::ReadScreenshot(
+        RunGame(game, "bg black,1\nlsph 5,\":c/2,0,3;cells.bmp\",0,0\ndrawsp 5,2,300,100,100\n"
+                      "drawsp 5,-5,128,200,100\ndrawsp 5,1,0,300,100\ndraw").screenshotPath);
+    ASSERT_TRUE(shot.Loaded());
+    EXPECT_EQ(shot.Rgb(105, 105), 0x00FF00u);                  // one past the last cell: the last, opaque
+    EXPECT_EQ(shot.Rgb(205, 105), uint32_t(Mul(255, 128)) << 16);  // below 0: cell 0, half covered
+    EXPECT_EQ(shot.Rgb(305, 105), 0u);                         // opacity 0
+    EXPECT_EQ(shot.Rgb(0, 0), 0u);                             // the hidden sprite itself is not composed
+
+    testing::InProcessEngine engine;
+    EXPECT_FALSE(engine.RunGame("", "drawsp 1000,0,255,0,0"));
+    EXPECT_EQ(engine.ErrorMessage(), "スプライト番号1000が範囲（0～999）外です。");
+}
+
+TEST(DrawingRun, Drawsp2TurnsTheSpriteAboutItsCentre) {
+    GameFolder game;
+    // 40 × 20: left half red, right half blue.
+    testing::WriteBmp(game, "s.bmp", 40, 20, [](int x, int) { return x < 20 ? 0xFF0000u : 0x0000FFu; });
+    const Screenshot shot = testing::ReadScreenshot(
+        RunGame(game, "bg black,1\nlsph 0,\":c;s.bmp\",0,0\ndrawsp2 0,0,255,320,240,100,100,90\ndraw").screenshotPath);
+    ASSERT_TRUE(shot.Loaded());
+    // A quarter turn counter-clockwise: the right half points up, the picture stands 20 wide and 40 high.
+    EXPECT_EQ(shot.Rgb(320, 225), 0x0000FFu);
+    EXPECT_EQ(shot.Rgb(320, 255), 0xFF0000u);
+    EXPECT_EQ(shot.Rgb(305, 240), 0u);
+    EXPECT_EQ(shot.Rgb(335, 240), 0u);
+    EXPECT_EQ(shot.Rgb(320, 262), 0u);
+    // Twice the width at no angle.
+    const Screenshot wide = testing::ReadScreenshot(
+        RunGame(game, "bg black,1\nlsph 0,\":c;s.bmp\",0,0\ndrawsp2 0,0,255,320,240,200,100,0\ndraw").screenshotPath);
+    EXPECT_EQ(wide.Rgb(285, 240), 0xFF0000u);
+    EXPECT_EQ(wide.Rgb(355, 240), 0x0000FFu);
+    EXPECT_EQ(wide.Rgb(365, 240), 0u);
+    EXPECT_EQ(wide.Rgb(275, 240), 0u);
+}
+
+TEST(DrawingRun, BltStretchesTheButtonPictureOntoTheWindow) {
+    testing::InProcessEngine engine;
+    EngineState& state = engine.state();
+    CreateScreenSurfaces(state);
+    Surface& image = state.buttons.image;
+    ASSERT_TRUE(image.CreateBlank(20, 20, 24));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) image.Row(y)[x * 3] = uint8_t(x * 10 + y);
+    ASSERT_TRUE(engine.RunGame("", "blt 100,100,40,40,0,0,20,20:blt 0,0,5,5,18,18:blt 300,300,-5,5,0,0"));
+    const Surface& window = state.surfaces.window;
+    const auto blue = [&](int x, int y) { return int(window.Row(y)[x * 3]); };
+    EXPECT_EQ(blue(100, 100), 0);
+    EXPECT_EQ(blue(139, 139), 19 * 10 + 19);
+    EXPECT_EQ(blue(121, 103), 10 * 10 + 1);
+    // Without a source size the sizes are equal; what lies beyond the picture is not drawn.
+    EXPECT_EQ(blue(1, 1), 19 * 10 + 19);
+    EXPECT_EQ(blue(2, 2), 0);
+    EXPECT_EQ(blue(300, 300), 0);
+    // The display surface is not touched.
+    EXPECT_EQ(state.surfaces.display.Row(100)[300], 0);
 }
 
 TEST(DrawingRun, TalSetsTheStandingImageOpacity) {
