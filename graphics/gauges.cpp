@@ -84,23 +84,41 @@ int BlockCoverage(const BigDigits& big, int i, int j) {
     return sum / 16;
 }
 
-void DrawNumber(EngineState& state, const NumberSlot& number, const ClipRect& clip) {
+// The display's ink, rasterised again only when its value or cell size changed since the last refresh.
+const NumberInk& InkOf(EngineState& state, int index) {
+    const NumberSlot& number = state.gauges.numbers[size_t(index)];
+    NumberInk& ink = state.gauges.inks[size_t(index)];
+    if (ink.valid && ink.value == number.value && ink.charWidth == number.charWidth &&
+        ink.charHeight == number.charHeight)
+        return ink;
+    ink = NumberInk{true, number.value, number.charWidth, number.charHeight, 0, 0, {}};
     const BigDigits big = RenderBigDigits(state, number);
-    if (big.coverage.empty()) return;
+    if (big.coverage.empty()) return ink;
+    ink.width = int(std::min<int64_t>(int64_t(number.charWidth) * 3, state.screen.width));
+    ink.height = int(std::min<int64_t>(number.charHeight, state.screen.height));
+    ink.coverage.resize(size_t(ink.width) * size_t(ink.height));
+    for (int j = 0; j < ink.height; ++j)
+        for (int i = 0; i < ink.width; ++i) ink.coverage[size_t(j) * size_t(ink.width) + size_t(i)] = uint8_t(BlockCoverage(big, i, j));
+    return ink;
+}
+
+void DrawNumber(EngineState& state, int index, const ClipRect& clip) {
+    const NumberSlot& number = state.gauges.numbers[size_t(index)];
+    const NumberInk& ink = InkOf(state, index);
+    if (ink.coverage.empty()) return;
     Surface& scene = state.surfaces.scene;
     const uint8_t colour[3] = {uint8_t(number.colour), uint8_t(number.colour >> 8), uint8_t(number.colour >> 16)};
-    const int64_t outWidth = int64_t(number.charWidth) * 3, outHeight = number.charHeight;
     const int64_t left = std::max<int64_t>({number.x, clip.left, 0});
     const int64_t top = std::max<int64_t>({number.y, clip.top, 0});
-    const int64_t right = std::min<int64_t>({int64_t(number.x) + outWidth, int64_t(clip.right) + 1, scene.width});
-    const int64_t bottom =
-        std::min<int64_t>({int64_t(number.y) + outHeight, int64_t(clip.bottom) + 1, scene.height});
+    const int64_t right = std::min<int64_t>({int64_t(number.x) + ink.width, int64_t(clip.right) + 1, scene.width});
+    const int64_t bottom = std::min<int64_t>({int64_t(number.y) + ink.height, int64_t(clip.bottom) + 1, scene.height});
     for (int64_t y = top; y < bottom; ++y) {
         uint8_t* row = scene.Row(int(y));
+        const uint8_t* c = ink.coverage.data() + size_t(y - number.y) * size_t(ink.width);
         for (int64_t x = left; x < right; ++x) {
-            const int c = BlockCoverage(big, int(x - number.x), int(y - number.y));
+            const int cover = c[x - number.x];
             uint8_t* p = row + size_t(x) * 3;
-            for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::min(255, Mul(p[k], 255 - c) + Mul(colour[k], c)));
+            for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::min(255, Mul(p[k], 255 - cover) + Mul(colour[k], cover)));
         }
     }
 }
@@ -112,9 +130,11 @@ void DrawGauges(EngineState& state, const ClipRect& clip) {
     if (scene.bitCount != 24 || !scene.HoldsRows(24)) return;
     for (const BarSlot& bar : state.gauges.bars)
         if (bar.x != -1 && Meets(bar.x, bar.y, bar.width, bar.height, clip)) DrawBar(scene, bar, clip);
-    for (const NumberSlot& number : state.gauges.numbers)
+    for (int i = 0; i < kGaugeSlots; ++i) {
+        const NumberSlot& number = state.gauges.numbers[size_t(i)];
         if (number.x != -1 && Meets(number.x, number.y, int64_t(number.charWidth) * 4, number.charHeight, clip))
-            DrawNumber(state, number, clip);
+            DrawNumber(state, i, clip);
+    }
 }
 
 }  // namespace vantrelle

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -32,10 +33,23 @@ struct NumberSlot {
     uint32_t colour = 0;  // 0xRRGGBB
 };
 
+// A number display's ink as last drawn: the coverage (0..255) of each of its 3 × charWidth by charHeight
+// output pixels, rows top-down, kept so that a refresh rasterises the digits only when they change.
+struct NumberInk {
+    bool valid = false;
+    int32_t value = 0;       // what it was drawn for
+    int32_t charWidth = 0;
+    int32_t charHeight = 0;
+    int width = 0;           // output pixels held (cut to the screen)
+    int height = 0;
+    std::vector<uint8_t> coverage;
+};
+
 // Held by EngineState as `gauges`; everything off at start-up.
 struct GaugeState {
     std::array<BarSlot, kGaugeSlots> bars;
     std::array<NumberSlot, kGaugeSlots> numbers;
+    std::array<NumberInk, kGaugeSlots> inks;  // by number; refreshed from `numbers` as needed
 };
 
 // Draws every bar that is on and meets `clip` (inclusive), then every number that is, onto the scene
