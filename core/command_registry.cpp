@@ -24,6 +24,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterTextWindowCommands(table);
     RegisterTextOutputCommands(table);
     RegisterInputCommands(table);
+    RegisterRightClickCommands(table);
     RegisterLookbackCommands(table);
     RegisterRecordCommands(table);
     RegisterSaveCommands(table);

@@ -85,6 +85,7 @@ void RegisterAuthoringCommands(CommandTable& table);     // graphics/authoring_c
 void RegisterTextWindowCommands(CommandTable& table);    // text/text_window_commands.cpp
 void RegisterTextOutputCommands(CommandTable& table);    // text/text_output_commands.cpp
 void RegisterInputCommands(CommandTable& table);         // text/input_commands.cpp
+void RegisterRightClickCommands(CommandTable& table);    // text/right_click_commands.cpp
 void RegisterLookbackCommands(CommandTable& table);      // text/lookback_commands.cpp
 void RegisterRecordCommands(CommandTable& table);        // persist/persistent_records.cpp
 void RegisterSaveCommands(CommandTable& table);          // persist/save_commands.cpp

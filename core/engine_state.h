@@ -32,6 +32,7 @@
 #include "text/buttons.h"
 #include "text/glyph_renderer.h"
 #include "text/lookback.h"
+#include "text/right_click.h"
 #include "text/selections.h"
 #include "text/text_layer.h"
 #include "text/text_output.h"
@@ -123,6 +124,7 @@ struct EngineState {
     TextOutputState textOutput;       // the display-line settings of the text commands
     InputState input;
     LookbackLog lookback;             // the pages of text shown so far
+    RightClickMenuSettings rightClickMenu;  // rmenu's items, the menu screens' colours and voices (define block)
     LookbackSettings lookbackSettings;  // the lookback display's colour, voice and buttons (define block)
     MessagePump pump;                 // the event pump's settings and scratch queue
     WaitState waits;                  // click wait, timed waits, automatic modes, the script timer

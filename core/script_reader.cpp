@@ -212,6 +212,16 @@ void ReadLabel(EngineState& state, TokenBuffer& out) {
     ReadToken(state, out);
 }
 
+uint32_t ReadColourLiteral(EngineState& state) {
+    const int32_t digitsAt = state.scriptPos + 1;
+    const size_t available = size_t(std::max(0, state.script.length - digitsAt));
+    const std::string_view digits(state.script.Data() + digitsAt, std::min<size_t>(6, available));
+    const uint32_t colour = ParseColourDigits(state, digits);
+    state.scriptPos += 7;
+    SkipBlanks(state);
+    return colour;
+}
+
 uint32_t ParseColourDigits(EngineState& state, std::string_view digits) {
     uint32_t value = 0;
     for (size_t i = 0; i < 6; ++i) {

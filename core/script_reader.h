@@ -36,5 +36,8 @@ std::string_view ReadString(EngineState& state);
 void ReadLabel(EngineState& state, TokenBuffer& out);
 // The colour 0xRRGGBB of six hexadecimal digits; anything else is a script error.
 uint32_t ParseColourDigits(EngineState& state, std::string_view sixDigits);
+// A "#rrggbb" colour at scriptPos (the caller has seen the '#'): 0xRRGGBB; scriptPos moves past its seven
+// bytes and the blanks after them.
+uint32_t ReadColourLiteral(EngineState& state);
 
 }  // namespace vantrelle

@@ -76,6 +76,7 @@ void SetDefaultSettings(EngineState& state) {
     state.buttons = ButtonState{};
     state.cursors.lookbackButtonsSet = false;
     state.lookbackSettings = LookbackSettings{};
+    state.rightClickMenu = RightClickMenuSettings{};
     state.text = TextState{};
     state.text.defineFace = platform::Utf8ToSjis("ＭＳ ゴシック");
     state.text.gameFace = state.text.defineFace;

@@ -38,10 +38,7 @@ void CommandLookbackbutton(EngineState& state) {
 
 void CommandLookbackcolor(EngineState& state) {
     if (SkipBlanks(state) != '#') ReportError(state, "エラー", "lookbackcolorのパラメータは#rrggbbの色指定です。");
-    const int32_t digitsAt = state.scriptPos + 1;
-    const size_t available = size_t(std::max(0, state.script.length - digitsAt));
-    const uint32_t rgb = ParseColourDigits(state, std::string_view(state.script.Data() + digitsAt, std::min<size_t>(6, available)));
-    state.scriptPos = digitsAt + int32_t(std::min<size_t>(6, available));
+    const uint32_t rgb = ReadColourLiteral(state);
     state.lookbackSettings.colour = TextColour{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
 }
 

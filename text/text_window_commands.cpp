@@ -22,17 +22,6 @@ int32_t ReadNextNumber(EngineState& state) {
     return ReadExpression(state);
 }
 
-// A "#rrggbb" colour at scriptPos (the caller has seen the '#'); scriptPos moves past its seven bytes.
-uint32_t ReadColourLiteral(EngineState& state) {
-    const int32_t digitsAt = state.scriptPos + 1;
-    const size_t available = size_t(std::max(0, state.script.length - digitsAt));
-    const std::string_view digits(state.script.Data() + digitsAt, std::min<size_t>(6, available));
-    const uint32_t colour = ParseColourDigits(state, digits);
-    state.scriptPos += 7;
-    SkipBlanks(state);
-    return colour;
-}
-
 std::string FaceName(std::string_view face) { return std::string(face.substr(0, kMaxFaceBytes)); }
 
 // The background argument of setwindow and setwindow2: a colour, or an image specification loaded into
