@@ -24,7 +24,7 @@ constexpr std::string_view kCommands[] = {
     "sp_rgb_gradation", "getspsize",
 };
 
-EngineState& SpriteState() {
+EngineState& PreparedState() {
     EngineState& state = fuzzing::FreshState();
     static const bool prepared = [&state] {
         SetDefaultSettings(state);
@@ -54,7 +54,7 @@ bool NextLine(EngineState& state) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    EngineState& state = SpriteState();
+    EngineState& state = PreparedState();
     const uint8_t selector = data[0];
     state.script = fuzzing::ImageFromBytes(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     state.scriptPos = 0;
