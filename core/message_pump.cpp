@@ -5,6 +5,7 @@
 
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
+#include "platform/termination_signals.h"
 #include "shell/main_window.h"
 
 namespace vantrelle {
@@ -14,6 +15,7 @@ using platform::Key;
 
 void EngineSleep(EngineState& state, uint32_t ms) {
     state.platform->Sleep(ms);
+    if (platform::PendingTerminationSignal() != 0) EndOnSignal(state);
     if (state.platform->TimeLimitReached()) {
         std::fprintf(stderr, "vantrelle: the virtual clock passed --max-time (%u ms)\n", state.platform->Ticks());
         throw EngineExit{kExitTimeLimit};
@@ -25,6 +27,7 @@ void DispatchWindowEvent(EngineState& state, const platform::Event& event) {
 }
 
 bool PumpMessageNoSleep(EngineState& state) {
+    if (platform::PendingTerminationSignal() != 0) EndOnSignal(state);
     platform::Event event;
     // The timer's duty comes only when no event waits, as the window system delivers its timer.
     if (!state.platform->PollEvent(event)) return RunWindowTimerIfDue(state);

@@ -11,6 +11,7 @@
 #include "core/variable_dump.h"
 #include "persist/persistent_records.h"
 #include "platform/files.h"
+#include "platform/termination_signals.h"
 #include "platform/text_encoding.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
@@ -55,6 +56,8 @@ int RunEngine(EngineState& state, const CommandLine& options, PlatformFactory ma
     std::string error;
     std::unique_ptr<platform::Platform> platform = makePlatform(options, error);
     if (!platform) FailStartup(error);
+    // After the platform, whose libraries may have put handlers of their own in place.
+    platform::CatchTerminationSignals();
     state.platform = platform.get();
     int status = kExitNormal;
     try {

@@ -1,9 +1,12 @@
 // The main window and its event handling: pointer, keys, characters, the close question, the timer.
 #include "shell/main_window.h"
 
+#include <cstdio>
+
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
 #include "core/variable_dump.h"
+#include "platform/termination_signals.h"
 #include "platform/text_encoding.h"
 #include "plugin/layer_plugins.h"
 #include "shell/debug_window.h"
@@ -154,6 +157,16 @@ void ConfirmClose(EngineState& state) {
     state.instanceLock.Release();
     state.input.autoMode = state.input.skipMode = false;
     throw EngineExit{kExitNormal};
+}
+
+void EndOnSignal(EngineState& state) {
+    std::fprintf(stderr, "vantrelle: ended by signal %d\n", platform::PendingTerminationSignal());
+    state.window.closing = true;
+    state.life.terminating = true;
+    FinalizeLayerPlugins(state);
+    StopAllSoundForExit(state);
+    state.input.autoMode = state.input.skipMode = false;
+    throw EngineExit{kExitNormal};  // the exit actions write the records and release the lock
 }
 
 bool TranslateAccelerator(EngineState& state, const Event& event) {

@@ -30,5 +30,8 @@ bool TranslateAccelerator(EngineState& state, const platform::Event& event);
 bool RunWindowTimerIfDue(EngineState& state);
 // The close request: asks "終了しますか？" and, on Yes, ends the engine (status 0).
 void ConfirmClose(EngineState& state);
+// A termination signal (SIGTERM, SIGINT, SIGHUP) was caught: ends the engine at once, without a question,
+// as after a confirmed close (sound stopped; the exit actions write the records and release the lock).
+[[noreturn]] void EndOnSignal(EngineState& state);
 
 }  // namespace vantrelle

@@ -21,6 +21,10 @@ void SdlPlatform::RendererDeleter::operator()(SDL_Renderer* r) const { SDL_Destr
 void SdlPlatform::TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 void SdlPlatform::CursorDeleter::operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
 
+namespace {
+constexpr const char* kNoDisplay = "no display: use --headless to run without a window";
+}  // namespace
+
 bool SdlPlatform::Start(std::string& error) {
     // Closing the window is a CloseRequest that the engine confirms with the player; SDL must not turn it
     // into a quit of its own as well.
@@ -30,13 +34,23 @@ bool SdlPlatform::Start(std::string& error) {
     // Full screen covers the desktop without a mode change, so switching away need not minimize it.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // SIGINT and SIGTERM end the engine at once (termination_signals.h), not through the close question.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The software renderer's picture goes to the window as an X shared-memory image, not through a GL
     // context made behind it (see CreateRenderer).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     session_.started = true;  // SDL_Quit is right even after a failed SDL_Init
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+        error = std::string(kNoDisplay) + " (" + SDL_GetError() + ")";
+        return false;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere: the engine would run unseen for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (asked == nullptr || *asked == '\0') &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "evdev") == 0)) {
+        error = kNoDisplay;
         return false;
     }
     audioAvailable_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
