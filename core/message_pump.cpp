@@ -28,6 +28,7 @@ void DispatchWindowEvent(EngineState& state, const platform::Event& event) {
 
 bool PumpMessageNoSleep(EngineState& state) {
     if (platform::PendingTerminationSignal() != 0) EndOnSignal(state);
+    UpdateModeMark(state);
     platform::Event event;
     // The timer's duty comes only when no event waits, as the window system delivers its timer.
     if (!state.platform->PollEvent(event)) return RunWindowTimerIfDue(state);

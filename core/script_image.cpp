@@ -163,7 +163,7 @@ void LoadScript(EngineState& state) {
     if (state.globalBorder > 4096) state.globalBorder = 4096;
     if (state.screen.width != oldWidth || state.screen.height != oldHeight) {
         state.platform->SetGameSize(state.screen.width, state.screen.height);
-        state.platform->MoveWindow(20, 50);
+        state.platform->MoveWindow(platform::kCentredOnScreen, platform::kCentredOnScreen);
     }
     if (state.script.unconvertibleAt >= 0) {
         state.scriptPos = state.script.unconvertibleAt;

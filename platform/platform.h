@@ -46,6 +46,9 @@ std::string_view KeyName(Key key);
 
 enum class MouseButton : int { Left = 0, Right = 1, Middle = 2 };
 
+// A window position (x and y alike) that puts the window in the middle of the screen it is on.
+inline constexpr int kCentredOnScreen = INT32_MIN;
+
 // One input event, as the window procedure of the engine consumes it.
 struct Event {
     enum class Type {
@@ -133,13 +136,13 @@ public:
 
     // ---- main window
     // Creates the window (hidden until ShowWindow) with a client area of the game size at (x, y) on the
-    // desktop. Returns false when no window can be made (no display); the engine then cannot run.
+    // desktop (kCentredOnScreen for both: in the middle of the screen). Returns false when no window can be made (no display); the engine then cannot run.
     virtual bool CreateMainWindow(int gameWidth, int gameHeight, int x, int y) = 0;
     // The picture size of the game; the window's client area follows it (plus the menu bar when shown).
     virtual void SetGameSize(int width, int height) = 0;
     virtual int GameWidth() const = 0;
     virtual int GameHeight() const = 0;
-    virtual void MoveWindow(int x, int y) = 0;
+    virtual void MoveWindow(int x, int y) = 0;  // kCentredOnScreen for both: to the middle of the screen
     virtual void ShowWindow(bool shown) = 0;
     virtual void MinimizeWindow() = 0;
     virtual void SetTitle(std::string_view sjisTitle) = 0;
@@ -159,6 +162,11 @@ public:
     virtual bool IsFullScreen() const = 0;
     // Whether the game window is the foreground window (key-state queries are honoured only then).
     virtual bool HasFocus() const = 0;
+    // A small mark over a corner of the picture while the player's skip or automatic mode is on; it lies over
+    // the picture on screen only, never in screenshots.
+    enum class ModeMark { None, Skip, Auto };
+    virtual void SetModeMark(ModeMark mark) { shownMark_ = mark; }
+    ModeMark ShownModeMark() const { return shownMark_; }
     // The filter the window scales the picture with (Sharp at start). Screenshots are never scaled, so a
     // backend without a window has nothing to do.
     virtual void SetScaleFilter(ScaleFilter filter) { (void)filter; }
@@ -218,6 +226,9 @@ public:
     // ---- file faults: every writer of the engine passes these to WriteFileAtomically, so that tests can
     // make the next write fail on purpose. Never set outside tests.
     FileFaults& Faults() const { return faults_; }
+
+protected:
+    ModeMark shownMark_ = ModeMark::None;
 
 private:
     mutable FileFaults faults_;  // test switches, not state of the platform's own

@@ -2,6 +2,7 @@
 #include "shell/main_window.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
@@ -121,7 +122,11 @@ void OnChar(EngineState& state, const Event& event) {
 }  // namespace
 
 bool CreateGameWindow(EngineState& state) {
-    if (!state.platform->CreateMainWindow(state.screen.width, state.screen.height, 20, 50)) return false;
+    // The window opens in the middle of the screen, named after the game's folder until `caption` names it.
+    if (!state.platform->CreateMainWindow(state.screen.width, state.screen.height, platform::kCentredOnScreen,
+                                          platform::kCentredOnScreen))
+        return false;
+    state.platform->SetTitle(platform::Utf8ToSjis(std::filesystem::path(state.gameFolder).filename().string()));
     state.menu.bar = StandardMenuBar();
     PushMenuBar(state);
     return true;
@@ -157,6 +162,12 @@ void ConfirmClose(EngineState& state) {
     state.instanceLock.Release();
     state.input.autoMode = state.input.skipMode = false;
     throw EngineExit{kExitNormal};
+}
+
+void UpdateModeMark(EngineState& state) {
+    using Mark = platform::Platform::ModeMark;
+    const Mark mark = state.input.skipMode ? Mark::Skip : state.input.autoMode ? Mark::Auto : Mark::None;
+    if (mark != state.platform->ShownModeMark()) state.platform->SetModeMark(mark);
 }
 
 void EndOnSignal(EngineState& state) {

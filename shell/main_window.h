@@ -30,6 +30,10 @@ bool TranslateAccelerator(EngineState& state, const platform::Event& event);
 bool RunWindowTimerIfDue(EngineState& state);
 // The close request: asks "終了しますか？" and, on Yes, ends the engine (status 0).
 void ConfirmClose(EngineState& state);
+// Shows the mark of skip or automatic mode over the window's picture when either mode changed since the
+// last call (skip mode wins when both are on). Called from every pump of the waits: two comparisons.
+void UpdateModeMark(EngineState& state);
+
 // A termination signal (SIGTERM, SIGINT, SIGHUP) was caught: ends the engine at once, without a question,
 // as after a confirmed close (sound stopped; the exit actions write the records and release the lock).
 [[noreturn]] void EndOnSignal(EngineState& state);

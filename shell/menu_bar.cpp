@@ -112,7 +112,7 @@ void ApplyMenuAtGameStart(EngineState& state) {
     if (menu.removed) {
         PushMenuBar(state);
         // The window loses its bar's height; in a window it goes back to its place as well.
-        if (!state.window.fullScreen) state.platform->MoveWindow(20, 50);
+        if (!state.window.fullScreen) state.platform->MoveWindow(platform::kCentredOnScreen, platform::kCentredOnScreen);
     }
     if (menu.rebuilt) {
         // A script's own bar starts without marks: the current settings put them on.

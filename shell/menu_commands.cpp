@@ -117,7 +117,7 @@ void LeaveFullScreen(EngineState& state) {
     if (!state.window.fullScreen) return;
     state.window.fullScreen = false;
     if (!state.platform->SetFullScreen(false)) return;
-    state.platform->MoveWindow(20, 50);
+    state.platform->MoveWindow(platform::kCentredOnScreen, platform::kCentredOnScreen);
     PostPointerKick(state);
 }
 

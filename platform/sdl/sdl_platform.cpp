@@ -47,7 +47,7 @@ bool SdlPlatform::Start(std::string& error) {
     }
     // Without a display SDL falls back to drivers that draw nowhere: the engine would run unseen for ever.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the environment or a hint chose it on purpose
     if (driver != nullptr && (asked == nullptr || *asked == '\0') &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "evdev") == 0)) {
         error = kNoDisplay;

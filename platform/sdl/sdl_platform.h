@@ -70,6 +70,7 @@ public:
     bool IsFullScreen() const override { return fullScreen_; }
     bool HasFocus() const override;
     void SetScaleFilter(ScaleFilter filter) override;
+    void SetModeMark(ModeMark mark) override;
 
     void SetMenuBar(const MenuBar* bar) override;
     void SetMenuBarVisible(bool visible) override;
@@ -153,6 +154,8 @@ private:
 
     // scaling (sdl_scaling.cpp): draws the texture into `destination` (drawable pixels) with the filter
     void DrawPicture(const PixelRect& destination);
+    // the mode mark (sdl_mode_mark.cpp) over the picture's rectangle
+    void DrawModeMark(const PixelRect& picture);
 
     // menu bar (sdl_platform.cpp)
     bool BarDrawn() const { return menuUi_.has_value() && menuBar_.has_value() && menuBarVisible_; }

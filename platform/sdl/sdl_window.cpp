@@ -36,6 +36,7 @@ bool SdlPlatform::CreateMainWindow(int gameWidth, int gameHeight, int x, int y) 
     gameHeight_ = gameHeight;
     ResetFrameToBlack();
 
+    if (x == kCentredOnScreen || y == kCentredOnScreen) x = y = SDL_WINDOWPOS_CENTERED;
     window_.reset(SDL_CreateWindow(SjisToUtf8(title_).c_str(), x, y, gameWidth, gameHeight,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) {
@@ -187,7 +188,9 @@ void SdlPlatform::Repaint() {
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     if (texture_) {
-        DrawPicture(CurrentPlacement().Destination());
+        const PixelRect picture = CurrentPlacement().Destination();
+        DrawPicture(picture);
+        DrawModeMark(picture);
     }
     if (bar) {
         menuUi_->Render();
@@ -234,6 +237,9 @@ void SdlPlatform::Present(const FrameView& frame) {
 void SdlPlatform::MoveWindow(int x, int y) {
     if (!window_) {
         return;
+    }
+    if (x == kCentredOnScreen || y == kCentredOnScreen) {
+        x = y = SDL_WINDOWPOS_CENTERED;
     }
     if (fullScreen_) {
         windowedX_ = x;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/menu_commands.h"
+#include "platform/text_encoding.h"
 #include "tests/shell/window_fixture.h"
 
 namespace vantrelle {
@@ -77,6 +78,29 @@ TEST_F(WindowEvents, ReleaseWhileSkippingOrInAutoModeOnlyEndsThoseModes) {
             EXPECT_EQ(State().window.clickX, 0) << "the release is not recorded either";
         }
     }
+}
+
+TEST_F(WindowEvents, TheModeMarkFollowsSkipAndAutomaticMode) {
+    using Mark = platform::Platform::ModeMark;
+    Start("+10 menu 40019\n+10 click\n");
+    EXPECT_EQ(State().platform->ShownModeMark(), Mark::None);
+    Run(15);
+    EXPECT_TRUE(State().input.autoMode);
+    Run(1);
+    EXPECT_EQ(State().platform->ShownModeMark(), Mark::Auto);
+    State().input.skipMode = true;  // skip mode wins while both are on
+    Run(1);
+    EXPECT_EQ(State().platform->ShownModeMark(), Mark::Skip);
+    Run(10);  // the click ends both modes
+    Run(1);
+    EXPECT_EQ(State().platform->ShownModeMark(), Mark::None);
+}
+
+TEST_F(WindowEvents, TheWindowIsNamedAfterTheGameFolderUntilCaptionNamesIt) {
+    State().gameFolder = folder_.Path();
+    Start();
+    const std::string folderName = folder_.Path().substr(folder_.Path().rfind('/') + 1);
+    EXPECT_EQ(platform::SjisToUtf8(State().platform->Title()), folderName);
 }
 
 TEST_F(WindowEvents, AnyCharacterEndsSkipModeAndNSkipsToTheNextChoice) {

@@ -588,5 +588,19 @@ TEST_F(SdlWindowTest, SharpScalingIsWholePixelsThenSmoothAndNearestStaysAChoice)
     EXPECT_EQ(Screenshot(), PngOf(frame.View()));
 }
 
+TEST_F(SdlWindowTest, TheModeMarkLiesOverTheCornerOnScreenOnly) {
+    TestFrame frame(kGameWidth, kGameHeight);
+    platform_->Present(frame.View());
+    // 12 pixels high, 6 from the top and the right edge: (55, 12) lies inside the plate.
+    for (auto mark : {Platform::ModeMark::Skip, Platform::ModeMark::Auto}) {
+        platform_->SetModeMark(mark);
+        EXPECT_NE(ScreenPixel(55, 12), GamePixel(55, 12));
+        EXPECT_EQ(ScreenPixel(10, 40), GamePixel(10, 40));  // the rest of the picture as it is
+        EXPECT_EQ(Screenshot(), PngOf(frame.View()));
+    }
+    platform_->SetModeMark(Platform::ModeMark::None);
+    EXPECT_EQ(ScreenPixel(55, 12), GamePixel(55, 12));
+}
+
 }  // namespace
 }  // namespace vantrelle::platform
