@@ -80,7 +80,9 @@ void CommandAdd(EngineState& state) {
         ++state.scriptPos;
         std::string& target = StrVar(state, ReadNumber(state));
         ReadComma(state);
-        AppendText(target, ReadString(state));
+        const std::string_view text = ReadString(state);
+        CheckStringLength(state, target.size() + text.size());
+        AppendText(target, text);
         // The bounds apply after every add, whichever kind of variable it wrote.
         ApplyIntLimits(state);
         return;

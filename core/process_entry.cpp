@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
+#include "core/error_report.h"
 #include "core/script_check.h"
 #include "core/startup.h"
 #include "core/variable_dump.h"
@@ -41,14 +43,43 @@ void TakeInstanceLock(EngineState& state) {
     throw EngineExit{kExitBadStart};
 }
 
+// Runs one exit action; memory running out in one (a dump of huge variables) must not keep the others, the
+// records above all, from running.
+template <typename Action>
+void RunGuarded(const char* what, Action action) {
+    try {
+        action();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "vantrelle: not enough memory for the %s\n", what);
+    }
+}
+
 void RunExitActions(EngineState& state) {
     if (!state.platform) return;
-    if (!state.options.screenshotPath.empty() && !state.platform->SaveScreenshot(state.options.screenshotPath))
-        std::fprintf(stderr, "vantrelle: cannot write the screenshot %s\n", state.options.screenshotPath.c_str());
-    if (!state.options.dumpVarsPath.empty()) WriteVariableDump(state, state.options.dumpVarsPath);
-    PersistAll(state);
+    RunGuarded("screenshot", [&] {
+        if (!state.options.screenshotPath.empty() && !state.platform->SaveScreenshot(state.options.screenshotPath))
+            std::fprintf(stderr, "vantrelle: cannot write the screenshot %s\n", state.options.screenshotPath.c_str());
+    });
+    RunGuarded("variable dump", [&] {
+        if (!state.options.dumpVarsPath.empty()) WriteVariableDump(state, state.options.dumpVarsPath);
+    });
+    RunGuarded("records", [&] { PersistAll(state); });
     state.tempFolder.Remove();
     state.instanceLock.Release();
+}
+
+// Memory ran out somewhere in a command (or in loading): the allocation that failed has been unwound, so
+// there is room again for the error box, which names the statement and ends the engine as every script
+// error does. Returns the exit status.
+int ReportOutOfMemory(EngineState& state) {
+    try {
+        ReportError(state, "実行時エラー", "メモリが足りません。");
+    } catch (const EngineExit& exit) {
+        return exit.status;
+    } catch (const std::bad_alloc&) {
+        std::fputs("vantrelle: not enough memory, even for the error box\n", stderr);
+    }
+    return kExitScriptError;
 }
 
 int RunEngine(EngineState& state, const CommandLine& options, PlatformFactory makePlatform) {
@@ -71,6 +102,8 @@ int RunEngine(EngineState& state, const CommandLine& options, PlatformFactory ma
         RunInitialisation(state);
     } catch (const EngineExit& exit) {
         status = exit.status;
+    } catch (const std::bad_alloc&) {
+        status = ReportOutOfMemory(state);
     }
     RunExitActions(state);
     state.platform = nullptr;

@@ -2,9 +2,12 @@
 #include "core/script_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
@@ -26,21 +29,18 @@ bool ReadExistingScriptFile(const std::string& folder, const std::string& name, 
     return true;
 }
 
-void ReadPlainFiles(const std::string& folder, ScriptImage& image) {
-    image.source = ScriptSource::PlainFiles;
-    image.plainText = true;
-    std::vector<uint8_t> bytes;
-    char name[16];
-    for (int i = 0; i < 100; ++i) {
-        std::snprintf(name, sizeof name, "%d.txt", i);
-        bool found = ReadExistingScriptFile(folder, name, bytes);
-        if (!found && i < 10) {
-            std::snprintf(name, sizeof name, "0%d.txt", i);
-            found = ReadExistingScriptFile(folder, name, bytes);
-        }
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        AppendPlainFile(image, i, found ? &text : nullptr, name);
+// The files' sizes on disk, all together, against the limit: a larger script is refused before any of it is
+// read (its offsets are 32-bit). Within the limit the image is reserved once, so that loading holds the
+// image and at most one file's bytes besides.
+bool FitsTheLimit(const std::string& folder, const std::vector<std::string>& names, ScriptImage& image) {
+    int64_t total = 0;
+    for (const std::string& name : names) total += platform::GameFileSize(folder, name).value_or(0);
+    if (total > kMaxScriptBytes) {
+        image.tooLargeBytes = total;
+        return false;
     }
+    image.buffer.reserve(size_t(total) + 110);
+    return true;
 }
 
 // Appends one file's text to the image: as stored, or converted to CP932 when it was written in UTF-8.
@@ -65,13 +65,72 @@ void AppendScriptText(ScriptImage& image, std::string_view text, bool textMode) 
     }
 }
 
+// Text mode on `n` bytes in place: a 0x1A byte ends them, CR LF pairs become LF. Returns the new length.
+size_t TextModeInPlace(char* p, size_t n) {
+    if (const void* eof = std::memchr(p, 0x1A, n)) n = size_t(static_cast<const char*>(eof) - p);
+    size_t w = 0, r = 0;
+    while (r < n) {
+        const void* cr = std::memchr(p + r, '\r', n - r);
+        const size_t end = cr ? size_t(static_cast<const char*>(cr) - p) : n;
+        if (w != r) std::memmove(p + w, p + r, end - r);
+        w += end - r;
+        r = end;
+        if (r == n) break;
+        const bool pair = r + 1 < n && p[r + 1] == '\n';
+        if (!pair) p[w++] = '\r';  // a lone CR stays; the CR of a pair goes, its LF comes with the next run
+        ++r;
+    }
+    return w;
+}
+
+// Reads one script file straight onto the end of the image and converts it there, so that loading never
+// holds a second copy of the script: text mode in place; a UTF-8 file is taken out again and converted (its
+// CP932 form is shorter). A file that is there but cannot be read ends start-up.
+void AppendScriptFile(const std::string& folder, const std::string& name, ScriptImage& image) {
+    const size_t start = image.buffer.size();
+    if (!platform::AppendGameFile(folder, name, image.buffer)) FailStartup("cannot read the script file " + folder + "/" + name);
+    const std::string_view raw(image.buffer.data() + start, image.buffer.size() - start);
+    if (platform::LooksLikeUtf8Script(raw)) {
+        const std::string copy(raw);
+        image.buffer.resize(start);
+        AppendScriptText(image, copy, true);
+        return;
+    }
+    image.buffer.resize(start + TextModeInPlace(image.buffer.data() + start, raw.size()));
+}
+
+void ReadPlainFiles(const std::string& folder, ScriptImage& image) {
+    image.source = ScriptSource::PlainFiles;
+    image.plainText = true;
+    std::array<std::string, 100> chosen;
+    std::vector<std::string> present;
+    char name[16];
+    for (int i = 0; i < 100; ++i) {
+        std::snprintf(name, sizeof name, "%d.txt", i);
+        if (!platform::GameFileExists(folder, name) && i < 10) std::snprintf(name, sizeof name, "0%d.txt", i);
+        chosen[size_t(i)] = name;
+        if (platform::GameFileExists(folder, name)) present.push_back(name);
+    }
+    if (!FitsTheLimit(folder, present, image)) return;
+    for (int i = 0; i < 100; ++i) {
+        const std::string& file = chosen[size_t(i)];
+        if (!platform::GameFileExists(folder, file)) {
+            AppendPlainFile(image, i, nullptr, file);
+            continue;
+        }
+        AppendScriptFile(folder, file, image);
+        image.fileName[size_t(i)] = file;
+        image.fileEnd[size_t(i)] = int32_t(image.buffer.size());
+        image.buffer.push_back('\n');
+    }
+}
+
 void ReadScrambledFile(const std::string& folder, const char* name, uint8_t key, ScriptImage& image) {
+    if (!FitsTheLimit(folder, {name}, image)) return;
     std::vector<uint8_t> bytes;
     ReadExistingScriptFile(folder, name, bytes);
-    std::string text(bytes.size(), '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) text[i] = char(bytes[i] ^ key);
-    image.buffer.reserve(text.size() + 5);
-    AppendScriptText(image, text, false);
+    for (uint8_t& b : bytes) b ^= key;  // in place: the file's bytes and the image are the only copies
+    AppendScriptText(image, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
     image.buffer.push_back('\n');
     image.fileName[0] = name;
 }
@@ -156,6 +215,12 @@ void ApplyModeLine(std::string_view image, int& width, int& height, int& border)
 
 void LoadScript(EngineState& state) {
     state.script = ReadScriptImage(state.gameFolder);
+    if (state.script.tooLargeBytes > 0) {
+        state.scriptPos = 0;
+        const std::string size = std::to_string(state.script.tooLargeBytes);
+        ReportError(state, "スクリプトエラー",
+                    FormatMessage("スクリプトが大きすぎます（%sバイト、256MiBまでです）。", std::string_view(size)));
+    }
     const int oldWidth = state.screen.width, oldHeight = state.screen.height;
     ApplyModeLine(std::string_view(state.script.Data(), size_t(state.script.length)), state.screen.width,
                   state.screen.height, state.globalBorder);

@@ -20,6 +20,10 @@ inline constexpr uint8_t kScrambleKeyZ = 0x5A;  // "vantrel.zat"
 
 enum class ScriptSource { None, PlainFiles, ScrambledD, ScrambledZ };
 
+// The most bytes the script files of a game may hold together (on disk): 256 MiB. Real scripts hold a few
+// megabytes; the limit keeps every offset far inside 32 bits and the image's memory bounded.
+inline constexpr int64_t kMaxScriptBytes = int64_t(256) << 20;
+
 struct ScriptImage {
     // The bytes, followed by one NUL (buffer.size() == length + 1 once loaded). Never converted.
     std::vector<char> buffer;
@@ -37,6 +41,9 @@ struct ScriptImage {
     // (a '?' stands in its place) is reported by LoadScript at this offset; -1 when there is none.
     int32_t unconvertibleAt = -1;
     uint32_t unconvertibleCode = 0;
+    // When the script files hold more than kMaxScriptBytes: their size on disk, and the image holds nothing
+    // (LoadScript refuses the game). 0 otherwise.
+    int64_t tooLargeBytes = 0;
     // Expressions read once, by position (filled as the script runs).
     ExpressionCache expressions;
 

@@ -12,8 +12,10 @@
 #include "graphics/screen_surfaces.h"
 #include "graphics/sprites.h"
 #include "persist/persistent_records.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
+#include "platform/user_folders.h"
 #include "shell/main_window.h"
 #include "sound/sound_channels.h"
 #include "text/buttons.h"
@@ -36,6 +38,21 @@ void ReadConfigFile(EngineState& state) {
         if (text.substr(start, end - start).starts_with("cdfadeoff")) state.life.cdFadeOutOff = true;
         start = end + 1;
     }
+}
+
+// What an engine killed while writing left beside its files: in the game folder, the save folder and the
+// per-user folder that stands in for them when the game folder is read-only. Only this engine writes
+// there (the instance lock), and the writer leaves nothing behind otherwise.
+void RemoveWriterLeftovers(const EngineState& state) {
+    std::vector<std::string> folders{state.gameFolder};
+    const std::string user = platform::UserDataFolderFor(state.gameFolder);
+    if (!user.empty()) folders.push_back(user);
+    if (!state.saves.saveFolder.empty()) {
+        for (const std::string& root : std::vector<std::string>(folders)) {
+            if (auto saves = platform::ResolveGamePath(root, state.saves.saveFolder)) folders.push_back(*saves);
+        }
+    }
+    for (const std::string& folder : folders) platform::RemoveStaleTemporaryFiles(folder);
 }
 
 // Steps 5 to 23 of the initialisation: everything the define block needs, then the define block.
@@ -99,6 +116,7 @@ void RunInitialisation(EngineState& state) {
     state.life.restartRequested = false;
     while (true) {
         RunDefinePhase(state);
+        RemoveWriterLeftovers(state);
         ShowGameWindow(state);
         WaitPumping(state, 500);
         do {

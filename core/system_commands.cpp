@@ -65,6 +65,7 @@ void CommandReadfile(EngineState& state) {
     if (!platform::ReadGameFile(state.gameFolder, name, bytes) && !ReadArchivedFile(state, name, bytes)) return;
     // The variable holds text: it ends at the file's first NUL.
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
+    CheckStringLength(state, size_t(end - bytes.begin()));
     target.assign(bytes.begin(), end);
 }
 

@@ -80,6 +80,13 @@ int32_t& NumVar(EngineState& state, int64_t index) {
     return state.vars.num[size_t(index)];
 }
 
+void CheckStringLength(EngineState& state, size_t length) {
+    if (length <= kMaxStringBytes) return;
+    const std::string size = std::to_string(length);
+    ReportError(state, "実行時エラー",
+                FormatMessage("文字列が長すぎます（%sバイト、16MiBまでです）。", std::string_view(size)));
+}
+
 std::string& StrVar(EngineState& state, int64_t index) {
     if (index < 0 || index >= kVariableCount)
         ReportError(state, "実行時エラー", FormatMessage("文字列変数の番号%dが範囲（0～4095）外です。", index));

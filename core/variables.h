@@ -81,6 +81,13 @@ struct AliasTables {
     std::unordered_map<std::string, std::string, NameHash, NameEqual> strings;
 };
 
+// The longest text a string variable may hold: 16 MiB. Real games keep names and lines of text; without a
+// limit `add $0,$0` twenty times over makes a variable (and a dump, and a save) of gigabytes.
+inline constexpr size_t kMaxStringBytes = size_t(16) << 20;
+// Reports "文字列が長すぎます" (caption "実行時エラー") when a string variable would hold `length` bytes,
+// more than kMaxStringBytes. Called before the text is stored.
+void CheckStringLength(EngineState& state, size_t length);
+
 // The variable at `index`; an index outside 0..4095 is a script error naming the index.
 int32_t& NumVar(EngineState& state, int64_t index);
 std::string& StrVar(EngineState& state, int64_t index);

@@ -153,7 +153,7 @@ bool ReadBmpLayout(std::span<const uint8_t> bytes, BmpLayout& layout, const char
     }
     info.height = int32_t(layout.height);
     layout.rowBytes = BmpRowBytes(layout.width, info.bitCount);
-    if (layout.rowBytes * layout.height > Surface::kMaxPixelBytes) {
+    if (layout.rowBytes * layout.height > Surface::kMaxPixelBytes || layout.width * layout.height > Surface::kMaxPixels) {
         whyNot = "画像が大きすぎます";
         return false;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "core/engine_state.h"
@@ -186,10 +188,46 @@ const ImagePluginEntry* FindImagePlugin(const EngineState& state, std::string_vi
     return nullptr;
 }
 
+uint32_t BigEndian(const uint8_t* p, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+// The width and height a PNG or JPEG header names, read before anything is decoded; nullopt when the bytes
+// are neither (the decoder then says what is wrong).
+std::optional<std::pair<int64_t, int64_t>> HeaderSize(std::span<const uint8_t> b) {
+    if (b.size() >= 24 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[12] == 'I' && b[13] == 'H')
+        return std::pair<int64_t, int64_t>(BigEndian(&b[16], 4), BigEndian(&b[20], 4));
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    // JPEG: segments up to the first start-of-frame marker, which holds the size.
+    size_t at = 2;
+    while (at + 4 <= b.size() && b[at] == 0xFF) {
+        const uint8_t marker = b[at + 1];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && at + 9 <= b.size()) return std::pair<int64_t, int64_t>(BigEndian(&b[at + 7], 2), BigEndian(&b[at + 5], 2));
+        if (marker == 0xDA || marker == 0xD9) break;
+        at += 2 + BigEndian(&b[at + 2], 2);
+    }
+    return std::nullopt;
+}
+
+// A picture whose header names more pixels than any decoder makes is refused with its size, before the
+// decoder takes any memory for it.
+void RefuseHugePicture(EngineState& state, const ImageSpec& request, std::span<const uint8_t> bytes) {
+    const auto size = HeaderSize(bytes);
+    if (!size || size->first * size->second <= platform::kMaxDecodedPixels) return;
+    const std::string why = std::to_string(size->first) + "×" + std::to_string(size->second) + "、" +
+                            std::to_string(platform::kMaxDecodedPixels) + "画素まで";
+    ReportError(state, "エラー", FormatMessage("ロード失敗!\n%s: 画像が大きすぎます（%s）", TextArg(request.fileName),
+                                               TextArg(platform::Utf8ToSjis(why))));
+}
+
 // Decodes by the name's extension; `whyNot` says what was wrong when no picture came out.
 void DecodeByExtension(EngineState& state, Surface& surface, const ImageSpec& request, const FoundFile& found,
                        std::string& whyNot) {
     const std::string extension = LowerSjisText(DecoderExtension(request.fileName));
+    RefuseHugePicture(state, request, found.bytes);
     if (extension == "jpg" || extension == "jpeg") {
         DecodeJpegInto(state, surface, found.bytes, request.fileName);
     } else if (extension == "spb") {

@@ -7,6 +7,7 @@
 
 #include "graphics/bit_stream.h"
 #include "graphics/bmp_reader.h"
+#include "platform/jpeg_decoder.h"
 
 namespace vantrelle {
 
@@ -147,6 +148,7 @@ SpbResult DecodeSpb(std::span<const uint8_t> stream, std::vector<uint8_t>& bmpFi
     const int64_t imageBytes = stride * int64_t(height);
     if (imageBytes > kSpbMaxPixelBytes) return SpbResult::BadSize;
     if (uint64_t(stream.size()) * 8 < FewestBits(uint64_t(width) * height)) return SpbResult::Truncated;
+    if (int64_t(width) * height > platform::kMaxDecodedPixels) return SpbResult::BadSize;
 
     BmpFileHeader fileHeader;
     fileHeader.fileSize = uint32_t(kBmpHeadersBytes + size_t(imageBytes));

@@ -34,7 +34,7 @@ void Surface::Free() { Reset(); }
 bool Surface::CreateBlank(int w, int h, int bits) {
     ReleaseBitmap();
     const bool knownBits = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    if (!knownBits || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+    if (!knownBits || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;
     const int64_t bytes = BmpRowBytes(w, bits) * h;
     if (bytes > kMaxPixelBytes) return false;
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "graphics/bmp_reader.h"
+#include "platform/jpeg_decoder.h"
 #include "platform/platform.h"
 
 namespace vantrelle {
@@ -48,6 +49,7 @@ struct Surface {
     // Largest picture the engine makes or loads: each side and the pixel bytes as a whole.
     static constexpr int kMaxSide = 1 << 20;
     static constexpr int64_t kMaxPixelBytes = int64_t(1) << 28;
+    static constexpr int64_t kMaxPixels = platform::kMaxDecodedPixels;  // width × height
 
     // The image specification this surface was last loaded from; empty when none (at most kMaxNameBytes).
     // Fills empty it, so that loading the same specification again reloads the picture.

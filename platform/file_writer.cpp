@@ -1,12 +1,16 @@
 // The write-to-temporary-and-rename file writer.
 #include "platform/file_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vantrelle::platform {
@@ -135,7 +139,43 @@ bool ReplaceAtomically(const std::string& path, std::span<const uint8_t> bytes, 
     return true;
 }
 
+bool IsMkstempCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// "NAME.tmp-XXXXXX" with a non-empty NAME, as ReplaceAtomically names its temporary files.
+bool IsWriterTemporaryName(std::string_view name) {
+    constexpr std::string_view kTag = ".tmp-";
+    if (name.size() < 1 + kTag.size() + 6) return false;
+    const std::string_view tail = name.substr(name.size() - 6);
+    if (name.substr(name.size() - 6 - kTag.size(), kTag.size()) != kTag) return false;
+    for (char c : tail) {
+        if (!IsMkstempCharacter(c)) return false;
+    }
+    return true;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
 }  // namespace
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir) return 0;
+    const time_t now = time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (!IsWriterTemporaryName(entry->d_name)) continue;
+        const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+        if (now - st.st_mtime < 60) continue;
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
 
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
                          FileFaults* faults) {

@@ -31,4 +31,9 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view text, 
     return WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error, faults);
 }
 
+// Removes from `folder` (not its subfolders) the temporary files this writer leaves when its process is
+// killed mid-write: "NAME.tmp-XXXXXX" (six characters of mkstemp's), regular files of this user that nobody
+// has touched for a minute (a live writer's file lives for milliseconds). Returns how many it removed.
+int RemoveStaleTemporaryFiles(const std::string& folder);
+
 }  // namespace vantrelle::platform

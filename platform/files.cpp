@@ -137,8 +137,9 @@ std::string NewComponentName(std::string_view part) {
     return std::string(part);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-    out.clear();
+// Appends the whole file to `out`; on failure `out` is as it was.
+template <typename Bytes>
+bool AppendWholeFile(const std::string& path, Bytes& out) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer for ever; what is not a regular file is
     // refused below, and for a regular file the flag changes nothing.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -149,15 +150,16 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
         return false;
     }
     // The size is only a hint: the file may change while it is read, so read until the end.
-    out.resize(static_cast<size_t>(st.st_size) + 1);
-    size_t used = 0;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(st.st_size) + 1);
+    size_t used = start;
     for (;;) {
-        if (used == out.size()) out.resize(out.size() * 2);
+        if (used == out.size()) out.resize(start + (out.size() - start) * 2);
         ssize_t got = read(fd, out.data() + used, out.size() - used);
         if (got < 0) {
             if (errno == EINTR) continue;
             close(fd);
-            out.clear();
+            out.resize(start);
             return false;
         }
         if (got == 0) break;
@@ -166,6 +168,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     close(fd);
     out.resize(used);
     return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+    out.clear();
+    return AppendWholeFile(path, out);
 }
 
 }  // namespace
@@ -225,6 +232,11 @@ std::string GamePathForWriting(const std::string& root, std::string_view name) {
 }
 
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& out) { return ReadWholeFile(path, out); }
+
+bool AppendGameFile(const std::string& root, std::string_view name, std::vector<char>& out) {
+    std::optional<std::string> path = ResolveGamePath(root, name);
+    return path && AppendWholeFile(*path, out);
+}
 
 bool IsDirectory(const std::string& path) {
     struct stat st;

@@ -28,7 +28,11 @@ bool GameFileExists(const std::string& root, std::string_view name);
 // The size in bytes of an existing regular file, or std::nullopt.
 std::optional<int64_t> GameFileSize(const std::string& root, std::string_view name);
 // Reads the whole file into `out` (replacing its contents). False when missing or unreadable.
+// Only regular files are read: a FIFO or a device counts as missing, and opening one never waits.
 bool ReadGameFile(const std::string& root, std::string_view name, std::vector<uint8_t>& out);
+// Appends the whole file to `out` (the script loader reads every file straight into its image). False,
+// `out` unchanged, when missing, unreadable or not a regular file.
+bool AppendGameFile(const std::string& root, std::string_view name, std::vector<char>& out);
 
 // The host path at which to create or replace `name` under `root`: existing folders and an existing file are
 // matched as ResolveGamePath matches them; a new last component is used as given, converted to UTF-8 when it

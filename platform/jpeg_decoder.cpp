@@ -53,6 +53,7 @@ bool StartDecoding(Decoder& d, const uint8_t* data, size_t size) {
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
     const int64_t width = d.info.image_width, height = d.info.image_height;
     if (width < 1 || height < 1 || width > kMaxDecodedSide || height > kMaxDecodedSide) return false;
+    if (width * height > kMaxDecodedPixels) return false;
     if ((width * 3 + 3) / 4 * 4 * height > kMaxDecodedBytes) return false;
     d.cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = d.cmyk ? JCS_CMYK : JCS_EXT_BGR;

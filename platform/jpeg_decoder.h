@@ -12,6 +12,10 @@ namespace vantrelle::platform {
 // refused before any pixel memory is taken, so a bogus file cannot ask for gigabytes.
 inline constexpr int kMaxDecodedSide = 1 << 15;
 inline constexpr int64_t kMaxDecodedBytes = int64_t(1) << 28;
+// Largest picture by its pixel count: 32 Mi pixels (8192 × 4096, 96 MiB at 24 bits). A picture that packs
+// well (one colour) can name 8000 × 8000 in a few hundred bytes; a handful of those would fill the memory.
+// Every decoder of the engine refuses more, checked from the header before any pixel is decoded.
+inline constexpr int64_t kMaxDecodedPixels = int64_t(1) << 25;
 
 // A decoded picture in the engine's pixel layout: 24-bit blue, green, red, rows bottom-up (the top row of
 // the picture is the last in memory), each row `stride` = (width × 3 + 3) / 4 × 4 bytes.

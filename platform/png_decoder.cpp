@@ -59,6 +59,7 @@ bool ReadHeader(png_structp png, png_infop info, MemoryInput& input, PictureShap
         return false;
     if (png_get_bit_depth(png, info) != 8 || (shape.channels != 3 && shape.channels != 4)) return false;
     if (shape.rowBytes != size_t(shape.width) * size_t(shape.channels)) return false;
+    if (int64_t(shape.width) * shape.height > kMaxDecodedPixels) return false;
     const int64_t stride = (int64_t(shape.width) * 3 + 3) / 4 * 4;
     return stride * shape.height <= kMaxDecodedBytes;
 }

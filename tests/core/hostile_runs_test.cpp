@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -217,6 +220,120 @@ TEST(InstanceRefusal, AnotherUserIsStillTheSameGame) {
     });
     EXPECT_EQ(second.exitStatus, 2) << second.stderrText;
     EXPECT_EQ(second.stderrText, "[起動エラー] 同時に二つ実行しないでください\n");
+}
+
+// ---- nothing left behind by a killed engine
+
+TEST(Leftovers, TheNextStartRemovesWhatAKilledEngineLeft) {
+    GameFolder game, temp;
+    game.Write("0.txt", Game("*l\ngoto *l"));
+    // A writer's temporary file from a killed write, an hour old, and one of another program.
+    game.WriteBytes("save1.dat.tmp-AbC123", "half a save");
+    game.WriteBytes("notes.tmp-1", "not ours");
+    const struct timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, game.FullPath("save1.dat.tmp-AbC123").c_str(), hourAgo, 0), 0);
+
+    const pid_t holder = StartHolder(game, [&] { setenv("TMPDIR", temp.Path().c_str(), 1); });
+    std::string left;
+    for (int attempt = 0; attempt < 100 && left.empty(); ++attempt) {
+        usleep(20000);
+        for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) left = entry.path();
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ASSERT_NE(left, "");
+    EXPECT_EQ(left, temp.Path() + "/vantrelle-" + std::to_string(holder) + "-" + left.substr(left.size() - 6));
+    EXPECT_TRUE(std::filesystem::is_directory(left));
+
+    game.Write("0.txt", Game(""));
+    const char* oldTmpdir = std::getenv("TMPDIR");
+    const std::string saved = oldTmpdir ? oldTmpdir : "";
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    const EngineRun run = RunEngineHeadless(game);
+    if (oldTmpdir) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
+    EXPECT_FALSE(game.Exists("save1.dat.tmp-AbC123"));
+    EXPECT_TRUE(game.Exists("notes.tmp-1"));
+}
+
+// ---- limits instead of crashes
+
+TEST(Limits, AScriptOverTheLimitIsRefusedBeforeItIsRead) {
+    GameFolder game;
+    game.Write("0.txt", Game(""));
+    // 300 MiB of nothing: a sparse file, so the test takes no disk.
+    game.WriteBytes("1.txt", "");
+    ASSERT_EQ(truncate(game.FullPath("1.txt").c_str(), off_t(300) << 20), 0);
+    const EngineRun run = RunEngineHeadless(game);
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::string bytes = std::to_string((int64_t(300) << 20) + int64_t(Game("").size()));
+    EXPECT_EQ(run.stderrText.rfind("[スクリプトエラー] スクリプトが大きすぎます（" + bytes + "バイト、256MiBまでです）。\n", 0), 0u)
+        << run.stderrText;
+}
+
+// A PNG that names a huge size in its header: refused from the header, before anything is decoded.
+std::string PngHeaderOf(uint32_t width, uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR", 8);
+    for (uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(char((v >> shift) & 0xFF));
+    }
+    png += std::string("\x08\x02\0\0\0", 5);
+    png += std::string(4, '\0');  // the checksum is never reached
+    return png;
+}
+
+TEST(Limits, APictureOverThePixelLimitIsRefusedWithItsSize) {
+    GameFolder game;
+    game.WriteBytes("bomb.png", PngHeaderOf(8000, 8000));
+    game.Write("0.txt", Game("bg \"bomb.png\",1"));
+    const EngineRun run = RunEngineHeadless(game);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.stderrText.rfind("[エラー] ロード失敗!\nbomb.png: 画像が大きすぎます（8000×8000、33554432画素まで）\n", 0), 0u)
+        << run.stderrText;
+}
+
+TEST(Limits, AStringOverTheLimitIsAnError) {
+    GameFolder game;
+    // 16 bytes doubled 20 times is exactly the limit; the 21st doubling passes it.
+    game.Write("0.txt", Game("mov $0,\"0123456789abcdef\"\nfor %0=1 to 21\nadd $0,$0\nnext"));
+    EngineRunOptions options;
+    options.dumpVars = true;
+    const EngineRun run = RunEngineHeadless(game, options);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.stderrText.rfind("[実行時エラー] 文字列が長すぎます（33554432バイト、16MiBまでです）。\n", 0), 0u)
+        << run.stderrText;
+    EXPECT_EQ(testing::DumpedNumber(run.varsText, 0), 21);
+}
+
+// ---- out of memory
+
+TEST(OutOfMemory, EndsWithTheErrorBoxAndTheExitActions) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    GameFolder game;
+    // 240 MB of array under a 200 MiB address-space limit.
+    game.Write("0.txt", "*define\nmov %5,9\ndim ?0[60000000]\ngame\n*start\nend\n");
+    const std::string vars = game.FullPath("vars.txt"), err = game.FullPath("stderr.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit limit{rlim_t(200) << 20, rlim_t(200) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 2);
+        execl(VANTRELLE_EXECUTABLE, VANTRELLE_EXECUTABLE, "--headless", "--dump-vars", vars.c_str(),
+              game.Path().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(game.ReadBytes("stderr.txt").rfind("[実行時エラー] メモリが足りません。\n", 0), 0u) << game.ReadBytes("stderr.txt");
+    EXPECT_EQ(testing::DumpedNumber(game.ReadBytes("vars.txt"), 5), 9);
 }
 
 }  // namespace

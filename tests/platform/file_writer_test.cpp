@@ -162,5 +162,36 @@ TEST(WriteFileAtomically, ADeviceNodeIsWrittenNotReplaced) {
     EXPECT_EQ(FilesIn(folder.Path()), 2u);
 }
 
+TEST(RemoveStaleTemporaryFiles, TakesOnlyTheWritersOldFiles) {
+    GameFolder folder;
+    struct Case {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"save1.dat.tmp-AbC123", true, true},
+        {"gloval.sav.tmp-000000", true, true},
+        {"save2.dat.tmp-XyZ789", false, false},  // a writer may be at work on it
+        {"save3.dat.tmp-AbC12", true, false},    // not six characters
+        {"save4.dat.tmp-AbC1234", true, false},
+        {".tmp-AbC123", true, false},            // no name before it
+        {"save5.dat.tmp-AbC_23", true, false},
+        {"save1.dat", true, false},
+    };
+    for (const Case& c : cases) {
+        folder.WriteBytes(c.name, "x");
+        if (!c.old) continue;
+        const struct timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.FullPath(c.name).c_str(), times, 0), 0);
+    }
+    std::filesystem::create_directory(folder.FullPath("dir.tmp-AbC123"));
+    std::filesystem::create_symlink("save1.dat", folder.FullPath("link.tmp-AbC123"));
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder.Path()), 2);
+    for (const Case& c : cases) EXPECT_EQ(folder.Exists(c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.FullPath("dir.tmp-AbC123")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.FullPath("link.tmp-AbC123")));
+}
+
 }  // namespace
 }  // namespace vantrelle::platform

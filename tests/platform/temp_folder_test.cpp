@@ -2,13 +2,18 @@
 #include "platform/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/support/game_folder.h"
@@ -117,6 +122,60 @@ TEST(TempFolder, CreatingAgainReplacesTheFolder) {
     ASSERT_TRUE(temp.Create(error));
     EXPECT_NE(temp.Path(), old);
     EXPECT_FALSE(IsDirectory(old));
+}
+
+// A PID that ran and is gone: a child that has exited and been reaped.
+pid_t GonePid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(TempFolder, FoldersOfEnginesThatAreGoneAreRemovedAndNoOthers) {
+    GameFolder parent;
+    ScopedEnv tmpdir("TMPDIR", parent.Path().c_str());
+    const std::string gone = std::to_string(GonePid());
+    const std::string alive = std::to_string(getpid());
+    parent.WriteBytes("outside.txt", "keep");
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"vantrelle-" + gone + "-AbC123", true},
+        {"vantrelle-" + alive + "-AbC123", false},   // its process runs
+        {"vantrelle-" + gone + "-Held12", false},    // someone holds its lock
+        {"vantrelle-" + gone + "-Link12", false},    // a link, not a folder of ours
+        {"vantrelle-test-AbC123", false},           // no PID: not the engine's
+        {"vantrelle-" + gone + "-toolong", false},
+        {"other-" + gone + "-AbC123", false},
+    };
+    for (const Case& c : cases) {
+        if (c.name.ends_with("Link12")) std::filesystem::create_directory_symlink(parent.Path(), parent.FullPath(c.name));
+        else parent.WriteBytes(c.name + "/inside.wav", "x");
+    }
+    const int held = open(parent.FullPath(cases[2].name).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(RemoveStaleTempFolders(), 1);
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(parent.FullPath(c.name)), !c.removed) << c.name;
+    EXPECT_EQ(parent.ReadBytes("outside.txt"), "keep");
+    close(held);
+}
+
+TEST(TempFolder, ALiveFolderIsLockedAndNamedForItsProcess) {
+    GameFolder parent;
+    ScopedEnv tmpdir("TMPDIR", parent.Path().c_str());
+    TempFolder temp;
+    std::string error;
+    ASSERT_TRUE(temp.Create(error)) << error;
+    EXPECT_EQ(temp.Path().rfind(parent.Path() + "/vantrelle-" + std::to_string(getpid()) + "-", 0), 0u) << temp.Path();
+    const int fd = open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
 }
 
 }  // namespace
