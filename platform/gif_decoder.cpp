@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace vantrelle::platform {
 namespace {
@@ -32,17 +33,47 @@ struct GifCloser {
     }
 };
 
-// The transparent colour index of the first frame, or −1.
-int TransparentIndex(const GifFileType* gif) {
-    GraphicsControlBlock control;
-    if (gif->ImageCount < 1 || DGifSavedExtensionToGCB(const_cast<GifFileType*>(gif), 0, &control) != GIF_OK)
-        return -1;
-    return control.TransparentColor;
-}
-
 bool Fits(int64_t width, int64_t height) {
     return width >= 1 && height >= 1 && width <= kMaxDecodedSide && height <= kMaxDecodedSide &&
            ((width * 3 + 3) / 4 * 4) * height <= kMaxDecodedBytes;
+}
+
+// Reads the records up to the first image's descriptor, taking the transparent index from a graphic
+// control extension on the way. False at the end of the file or on a broken record.
+bool ReadUpToFirstImage(GifFileType* gif, int& transparent) {
+    while (true) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (type == IMAGE_DESC_RECORD_TYPE) return DGifGetImageDesc(gif) == GIF_OK;
+        if (type == TERMINATE_RECORD_TYPE) return false;
+        if (type != EXTENSION_RECORD_TYPE) continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+            GraphicsControlBlock control;
+            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+        }
+        while (block != nullptr)
+            if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+    }
+}
+
+// The first image's colour indices, rows top-down, de-interlaced.
+bool ReadIndices(GifFileType* gif, std::vector<GifByteType>& indices) {
+    const int width = gif->Image.Width, height = gif->Image.Height;
+    indices.assign(size_t(width) * size_t(height), 0);
+    const auto readRow = [&](int y) { return DGifGetLine(gif, indices.data() + size_t(y) * size_t(width), width) == GIF_OK; };
+    if (!gif->Image.Interlace) {
+        for (int y = 0; y < height; ++y)
+            if (!readRow(y)) return false;
+        return true;
+    }
+    static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < height; y += kStep[pass])
+            if (!readRow(y)) return false;
+    return true;
 }
 
 }  // namespace
@@ -52,27 +83,27 @@ bool DecodeGif(std::span<const uint8_t> bytes, DecodedPicture& out) {
     MemoryInput input{bytes, 0};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadFromMemory, &error));
-    if (!gif) return false;
-    // The screen size is checked before DGifSlurp allocates the frames it describes.
-    if (!Fits(gif->SWidth, gif->SHeight)) return false;
-    if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) return false;
-    const SavedImage& frame = gif->SavedImages[0];
-    const GifImageDesc& desc = frame.ImageDesc;
+    if (!gif || !Fits(gif->SWidth, gif->SHeight)) return false;
+    int transparent = -1;
+    if (!ReadUpToFirstImage(gif.get(), transparent)) return false;
+    // The frame's own size is checked before its indices take any memory.
+    const GifImageDesc& desc = gif->Image;
     const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!colours || !frame.RasterBits || desc.Width < 0 || desc.Height < 0) return false;
+    if (!colours || !Fits(desc.Width, desc.Height)) return false;
+    std::vector<GifByteType> indices;
+    if (!ReadIndices(gif.get(), indices)) return false;
 
     const int width = gif->SWidth, height = gif->SHeight;
     out.width = width;
     out.height = height;
     out.stride = (width * 3 + 3) / 4 * 4;
     out.bgr.assign(size_t(out.stride) * size_t(height), 0);
-    const int transparent = TransparentIndex(gif.get());
     // The frame may lie partly outside the screen; only what falls inside is drawn.
     const int left = std::max(desc.Left, 0), top = std::max(desc.Top, 0);
-    const int right = std::min<int64_t>(int64_t(desc.Left) + desc.Width, width);
-    const int bottom = std::min<int64_t>(int64_t(desc.Top) + desc.Height, height);
+    const int right = int(std::min<int64_t>(int64_t(desc.Left) + desc.Width, width));
+    const int bottom = int(std::min<int64_t>(int64_t(desc.Top) + desc.Height, height));
     for (int y = top; y < bottom; ++y) {
-        const GifByteType* row = frame.RasterBits + size_t(y - desc.Top) * size_t(desc.Width);
+        const GifByteType* row = indices.data() + size_t(y - desc.Top) * size_t(desc.Width);
         uint8_t* dst = out.bgr.data() + size_t(height - 1 - y) * size_t(out.stride);
         for (int x = left; x < right; ++x) {
             const int index = row[x - desc.Left];

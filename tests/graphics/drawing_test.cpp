@@ -394,6 +394,24 @@ std::string TinyGif() {
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// A 3 × 1 screen whose 2 × 1 frame stands at x = 1, its second pixel transparent (graphic control block).
+std::string PlacedTransparentGif() {
+    const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 1, 0, 0x80, 0, 0,
+                                   0xFF, 0, 0, 0, 0, 0xFF,
+                                   0x21, 0xF9, 4, 1, 0, 0, 1, 0,
+                                   0x2C, 1, 0, 0, 0, 2, 0, 1, 0, 0,
+                                   2, 2, 0x44, 0x0A, 0, 0x3B};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// A 1 × 1 screen announcing a 65535 × 65535 frame: refused before any pixel memory is taken.
+std::string HugeFrameGif() {
+    std::string gif = TinyGif();
+    gif[6] = 1;
+    gif[24] = gif[25] = gif[26] = gif[27] = char(0xFF);  // the frame's width and height
+    return gif;
+}
+
 TEST(AuthoringRun, ConvgifDecodesIntoTheBackground) {
     GameFolder game;
     game.WriteBytes("p.gif", TinyGif());
@@ -402,6 +420,13 @@ TEST(AuthoringRun, ConvgifDecodesIntoTheBackground) {
     EXPECT_EQ(shot.Rgb(0, 0), 0xFF0000u);
     EXPECT_EQ(shot.Rgb(1, 0), 0x0000FFu);
     EXPECT_EQ(shot.Rgb(2, 0), 0x336699u);
+    game.WriteBytes("placed.gif", PlacedTransparentGif());
+    const Screenshot placed =
+        testing::ReadScreenshot(RunGame(game, "bg #336699,1\nconvgif \"placed.gif\"\nrepaint").screenshotPath);
+    EXPECT_EQ(placed.Rgb(0, 0), 0u);
+    EXPECT_EQ(placed.Rgb(1, 0), 0xFF0000u);
+    EXPECT_EQ(placed.Rgb(2, 0), 0u);
+    EXPECT_EQ(placed.Rgb(3, 0), 0x336699u);
 
     struct Case {
         const char* file;
@@ -411,6 +436,7 @@ TEST(AuthoringRun, ConvgifDecodesIntoTheBackground) {
         {"missing.gif", "", "ファイルmissing.gifを開けません。"},
         {"cut.gif", TinyGif().substr(0, 24), "GIFファイルcut.gifがロード出来ません。"},
         {"text.gif", "not a picture", "GIFファイルtext.gifがロード出来ません。"},
+        {"huge.gif", HugeFrameGif(), "GIFファイルhuge.gifがロード出来ません。"},
     };
     for (const Case& c : bad) {
         GameFolder folder;
