@@ -1,6 +1,6 @@
 // Painting straight onto the display surface (the draw… family, ofscpy) and the window (blt), the
-// standing images' opacity
-// (tal), and the bar gauges and number displays that the scene refresh draws (bar, prnum and their clears).
+// standing images' opacity (tal), and the bar gauges and number displays that the scene refresh draws
+// (bar, prnum and their clears).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
