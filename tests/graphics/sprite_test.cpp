@@ -286,6 +286,35 @@ TEST(SpriteAnimation, EachModeOverFixedTimes) {
     }
 }
 
+TEST(SpriteAnimation, EachModeOnScreenAfterAFixedWait) {
+    // Three cells red, green, blue of 100 ms each, looked at 350 ms after the sprite was loaded: mode 0 has
+    // wrapped to red, mode 1 rests on blue, mode 2 is on its way back at green.
+    struct Case {
+        int mode;
+        uint32_t colour;
+    } cases[] = {{0, kRed}, {1, kBlue}, {2, kGreen}};
+    for (const Case& c : cases) {
+        GameFolder game;
+        testing::WriteBmp(game, "p.bmp", 30, 10, [](int x, int) { return x < 10 ? kRed : x < 20 ? kGreen : kBlue; });
+        const Screenshot shot = RunAndShoot(
+            game, "", "lsp 9,\":c/3,100," + std::to_string(c.mode) + ";p.bmp\",40,40\nprint 1\nwait 350");
+        ASSERT_TRUE(shot.Loaded());
+        EXPECT_EQ(shot.Rgb(45, 45), c.colour) << "mode " << c.mode;
+    }
+}
+
+TEST(SpriteCommands, SpreloadReadsTheFileAfresh) {
+    SpriteEngine e;
+    testing::WriteSolidBmp(e.game, "p.bmp", 30, 20, kBlue);
+    e.Run("lsp", "1,\":c;p.bmp\",0,0");
+    testing::WriteSolidBmp(e.game, "p.bmp", 30, 20, kGreen);
+    e.Run("lsp", "1,\":c;p.bmp\",0,0");  // the same specification: the picture is kept
+    EXPECT_EQ(SpriteEngine::At(e.sprite(1).surface, 5, 5), kBlue);
+    e.Run("spreload", "1");
+    EXPECT_EQ(SpriteEngine::At(e.sprite(1).surface, 5, 5), kGreen);
+    EXPECT_EQ(e.sprite(1).name, ":c;p.bmp");
+}
+
 TEST(SpriteAnimation, HiddenSpritesRestAndChangesAreShown) {
     SpriteEngine e;
     testing::WriteBmp(e.game, "p.bmp", 30, 10, [](int x, int) { return x < 10 ? kRed : x < 20 ? kGreen : kBlue; });
