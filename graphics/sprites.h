@@ -79,8 +79,8 @@ void MarkSpriteDirty(EngineState& state, const SpriteSlot& sprite);
 // Loads `specification` into the sprite as `lsp` does, without the text window's erase step and without
 // reading the script: the old rectangle is marked when the sprite was shown, the name stored, the picture
 // loaded (the same specification again only returns to cell 0), and the new rectangle marked when
-// `visible`. `alpha` ≥ 0 replaces the opacity; −1 keeps it. Save-file loading and the lookback's sprite
-// text come through here, so that the animation tick sees the picture.
+// `visible`. `alpha` ≥ 0 replaces the opacity; −1 keeps it. For save-file loading and other layers that
+// put a picture into a sprite.
 void LoadSprite(EngineState& state, int number, std::string_view specification, bool visible, int32_t alpha = -1);
 // Empties the sprite (name, picture) and marks its rectangle when it was shown. Position kept.
 void ClearSprite(EngineState& state, SpriteSlot& sprite);
