@@ -26,6 +26,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterInputCommands(table);
     RegisterRightClickCommands(table);
     RegisterLookbackCommands(table);
+    RegisterLookbackSpriteCommands(table);
     RegisterRecordCommands(table);
     RegisterSaveCommands(table);
     RegisterSelectionCommands(table);

@@ -86,7 +86,8 @@ void RegisterTextWindowCommands(CommandTable& table);    // text/text_window_com
 void RegisterTextOutputCommands(CommandTable& table);    // text/text_output_commands.cpp
 void RegisterInputCommands(CommandTable& table);         // text/input_commands.cpp
 void RegisterRightClickCommands(CommandTable& table);    // text/right_click_commands.cpp
-void RegisterLookbackCommands(CommandTable& table);      // text/lookback_commands.cpp
+void RegisterLookbackCommands(CommandTable& table);
+void RegisterLookbackSpriteCommands(CommandTable& table);  // text/lookback_sprites.cpp      // text/lookback_commands.cpp
 void RegisterRecordCommands(CommandTable& table);        // persist/persistent_records.cpp
 void RegisterSaveCommands(CommandTable& table);          // persist/save_commands.cpp
 void RegisterSelectionCommands(CommandTable& table);     // text/selection_commands.cpp

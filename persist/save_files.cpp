@@ -140,6 +140,10 @@ void Rebuild(EngineState& state, const SavedPictures& pictures) {
     w.windowShown = false;
     w.composeWindow = false;
     LoadPictures(state, pictures);
+    if (!state.buttons.imageName.empty()) {
+        const std::string spec = state.buttons.imageName;
+        LoadImage(state, state.buttons.image, spec);
+    }
 }
 
 void ApplySlot(EngineState& state, SlotContents& slot) {

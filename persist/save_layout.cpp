@@ -203,7 +203,7 @@ int32_t VisitSnapshotFields(EngineState& s, SavePass pass, RecordWriter* out, Re
     f.Int(s.playerSettings.speedChoice);
     f.Bool(s.sprites.allSpriteHide);
     f.Bool(s.lookback.recording);
-    f.UnkeptString("", kSpecCapacity);  // the btndef picture
+    f.String(s.buttons.imageName, kSpecCapacity);  // the btndef picture
     VisitArrays(f, s);
     f.Int(s.effects.effectSpeed);
     f.Bool(s.textOutput.keepForStandingImages);

@@ -86,10 +86,42 @@ void DrawPageText(EngineState& state, std::string_view text) {
 
 // The two buttons at the right edge of the window: the older-page one at the top right while an older
 // page exists, the newer-page one at the bottom right while the page is not the newest.
+// With lookbacksp two sprites stand for the buttons: shown while their direction has a page, cell 1 while
+// highlighted.
+void ShowSpriteButtons(Display& d) {
+    EngineState& state = d.state;
+    const LookbackSettings& settings = state.lookbackSettings;
+    auto show = [&](int number, bool shown, bool lit, ClipRect& rect) {
+        SpriteSlot& sprite = SpriteAt(state, number);
+        if (!sprite.Loaded()) return;
+        if (sprite.visible) MarkSpriteDirty(state, sprite);
+        sprite.visible = shown;
+        sprite.surface.cell = lit && sprite.surface.cellCount > 1 ? 1 : 0;
+        if (!shown) return;
+        MarkSpriteDirty(state, sprite);
+        rect = ClipRect{sprite.x, sprite.y, sprite.x + sprite.VisibleWidth() - 1, sprite.y + sprite.Height() - 1};
+    };
+    show(settings.olderSprite, d.OlderExists(), d.highlighted == kOlder, d.olderRect);
+    show(settings.newerSprite, d.NewerExists(), d.highlighted == kNewer, d.newerRect);
+    if (state.scene.dirty.Empty()) return;
+    const ClipRect changed = DirtyClip(state);
+    RefreshScene(state, changed);
+    RunEffect(state, 1, 0, {}, changed);
+}
+
+void HideSpriteButtons(EngineState& state) {
+    for (const int number : {state.lookbackSettings.olderSprite, state.lookbackSettings.newerSprite}) {
+        SpriteSlot& sprite = SpriteAt(state, number);
+        if (sprite.Loaded() && sprite.visible) MarkSpriteDirty(state, sprite);
+        sprite.visible = false;
+    }
+}
+
 void DrawButtons(Display& d) {
     EngineState& state = d.state;
     const TextWindow& w = state.textWindow;
     d.olderRect = d.newerRect = ClipRect{0, 0, -1, -1};
+    if (state.lookbackSettings.spriteButtons) return ShowSpriteButtons(d);
     auto draw = [&](Surface& image, bool top, ClipRect& rect) {
         if (image.Empty()) return;
         const int width = image.CellWidth(), height = image.height;
@@ -134,8 +166,10 @@ void UpdateHighlight(Display& d) {
     const Button now = Inside(d.olderRect, x, y) ? kOlder : Inside(d.newerRect, x, y) ? kNewer : kNone;
     if (now == d.highlighted) return;
     d.highlighted = now;
-    RefreshScene(d.state, WindowRect(d.state));
-    RunEffect(d.state, 1, 0, {}, WindowRect(d.state));
+    if (!d.state.lookbackSettings.spriteButtons) {
+        RefreshScene(d.state, WindowRect(d.state));
+        RunEffect(d.state, 1, 0, {}, WindowRect(d.state));
+    }
     DrawButtons(d);
 }
 
@@ -217,6 +251,7 @@ int OpenLookbackDisplay(EngineState& state) {
     }
     state.textLayer = pageText;
     state.textWindow.composeWindow = composed;
+    if (state.lookbackSettings.spriteButtons) HideSpriteButtons(state);
     state.input.click = state.input.rightClick = false;
     // The message that ended the display has been answered; the wait that opened it must not see it again.
     state.window.lastMessage = WindowMessage::None;

@@ -1,6 +1,8 @@
 // The lookback log as scripts read it, and the lookback display as the player pages through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "tests/support/engine_run.h"
@@ -121,6 +123,36 @@ TEST(Lookback, WheelOpensTheDisplayPagesBackAndLeavesOnTheNewestPage) {
     EXPECT_EQ(older.rgb, oldest.rgb);      // no page older than the oldest: the same page again
     EXPECT_EQ(back.rgb, newest.rgb);
     EXPECT_EQ(left.rgb, before.rgb);       // the page being written comes back as it was
+}
+
+
+// The sprite text of logsp: the text in each colour of its cells, laid out from the sprite's top left.
+TEST(Lookback, LogspDrawsTextIntoASpriteWithACellPerColour) {
+    GameFolder game;
+    game.Write("0.txt", "*define\ngame\n*start\nlogsp 3,\"あい\",100,200,#ff0000,#00ff00\nprint 1\nwait 100\n"
+                        "cell 3,1\nprint 1\nwait 100\nlogsph 4,\"う\",300,200\nprint 1\nwait 2000\nend\n");
+    EngineRunOptions options;
+    options.events = "+560 shot red.png\n+100 shot green.png\n+100 shot hidden.png\n";
+    const EngineRun run = RunEngineHeadless(game, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    auto dominant = [](const Screenshot& shot, int x0, int y0) {
+        int red = 0, green = 0, lit = 0;
+        for (int y = y0; y < y0 + 30; ++y)
+            for (int x = x0; x < x0 + 60; ++x) {
+                const auto p = shot.At(x, y);
+                red = std::max<int>(red, p[0]);
+                green = std::max<int>(green, p[1]);
+                lit += p[0] + p[1] + p[2] > 0;
+            }
+        return std::array<int, 3>{red, green, lit};
+    };
+    const auto r = dominant(ReadScreenshot(game.FullPath("red.png")), 100, 200);
+    const auto g = dominant(ReadScreenshot(game.FullPath("green.png")), 100, 200);
+    EXPECT_GT(r[0], 200);
+    EXPECT_EQ(r[1], 0);
+    EXPECT_GT(g[1], 200);
+    EXPECT_EQ(g[0], 0);
+    EXPECT_EQ(dominant(ReadScreenshot(game.FullPath("hidden.png")), 300, 200)[2], 0);
 }
 
 }  // namespace
