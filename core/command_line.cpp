@@ -14,6 +14,7 @@ const char* UsageText() {
            "  --max-time MS      headless: end with exit status 3 once the virtual clock passes MS (default 600000)\n"
            "  --screenshot FILE  at exit, write what the window shows as a PNG of the game size\n"
            "  --dump-vars FILE   at exit, write every numeric variable that is not 0 and every string that is not empty\n"
+           "  --audio-out FILE   at exit, write every sound frame the engine made (44100 Hz stereo WAV)\n"
            "  --trace            write every dispatched command to stderr as \"FILE:LINE NAME\"\n"
            "  --lenient          an unknown command is written to stderr as \"FILE:LINE: unknown command NAME\n"
            "                     (skipped)\" and skipped, for scripts written for other versions of the language\n"
@@ -50,6 +51,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 return false;
             }
         }
+        else if (a == "--audio-out") { if (!value(out.audioOutPath)) return false; }
         else if (a == "--max-time") {
             std::string text;
             if (!value(text)) return false;

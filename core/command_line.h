@@ -13,6 +13,7 @@ struct CommandLine {
     uint32_t maxTimeMs = 600000;
     std::string screenshotPath;
     std::string dumpVarsPath;
+    std::string audioOutPath;
     bool trace = false;
     bool lenient = false;  // an unknown command is skipped with a warning instead of the script error
     bool check = false;    // check the script without running it

@@ -32,6 +32,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterSelectionCommands(table);
     RegisterButtonCommands(table);
     RegisterDialectCommands(table);
+    RegisterSoundCommands(table);
     RegisterCommandIndex(table);
 }
 

@@ -93,6 +93,7 @@ void RegisterSaveCommands(CommandTable& table);          // persist/save_command
 void RegisterSelectionCommands(CommandTable& table);     // text/selection_commands.cpp
 void RegisterButtonCommands(CommandTable& table);        // text/button_commands.cpp
 void RegisterDialectCommands(CommandTable& table);       // core/dialect_commands.cpp
+void RegisterSoundCommands(CommandTable& table);         // sound/sound_commands.cpp
 void RegisterCommandIndex(CommandTable& table);         // core/command_index.cpp
 
 }  // namespace vantrelle

@@ -27,6 +27,7 @@
 #include "platform/temp_folder.h"
 #include "plugin/plugin_results.h"
 #include "shell/menu_bar.h"
+#include "sound/sound_state.h"
 #include "shell/window_state.h"
 #include "text/click_cursors.h"
 #include "text/buttons.h"
@@ -49,6 +50,7 @@ struct RunOptions {
     bool lenient = false;           // an unknown command is skipped with a warning on stderr
     std::string screenshotPath;     // at exit, what the window shows, as PNG
     std::string dumpVarsPath;       // at exit, the variables that are set
+    std::string audioOutPath;       // at exit, every frame the mixer made, as a 16-bit stereo WAV
 };
 
 struct ScreenSize {
@@ -140,6 +142,7 @@ struct EngineState {
     bool readSkipMode = true;
     std::vector<uint8_t> readTextRecord;  // one bit per script byte; empty until text output creates it
     PluginResults pluginResults;          // what the last plug-in call left for getret
+    SoundState sound;                     // every sound channel and the mixer
 };
 
 }  // namespace vantrelle

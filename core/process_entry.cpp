@@ -17,6 +17,7 @@
 #include "platform/text_encoding.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
+#include "sound/sound_device.h"
 
 namespace vantrelle {
 
@@ -63,6 +64,7 @@ void RunExitActions(EngineState& state) {
     RunGuarded("variable dump", [&] {
         if (!state.options.dumpVarsPath.empty()) WriteVariableDump(state, state.options.dumpVarsPath);
     });
+    RunGuarded("audio output", [&] { CloseSoundDevice(state); });
     RunGuarded("records", [&] { PersistAll(state); });
     state.tempFolder.Remove();
     state.instanceLock.Release();
@@ -142,6 +144,7 @@ int RunVantrelle(const std::vector<std::string>& args, PlatformFactory makePlatf
     state->debugWindowOpen = options.trace;
     state->options.screenshotPath = options.screenshotPath;
     state->options.dumpVarsPath = options.dumpVarsPath;
+    state->options.audioOutPath = options.audioOutPath;
     try {
         return RunEngine(*state, options, makePlatform);
     } catch (const EngineExit& exit) {

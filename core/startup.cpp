@@ -19,6 +19,8 @@
 #include "shell/main_window.h"
 #include "sound/sound_channels.h"
 #include "text/buttons.h"
+#include "sound/sound_device.h"
+#include "sound/sound_settings.h"
 #include "text/click_cursors.h"
 #include "text/waits.h"
 
@@ -108,9 +110,11 @@ void SetDefaultSettings(EngineState& state) {
     state.errorSave = false;
     state.noLoadError = false;
     state.input.autoModeAllowed = false;
+    ResetSoundSettings(state);
 }
 
 void RunInitialisation(EngineState& state) {
+    OpenSoundDevice(state);
     ReadConfigFile(state);
     state.life.debugMode = platform::GameFileExists(state.gameFolder, "trace.582");
     state.life.restartRequested = false;

@@ -78,8 +78,12 @@ void OnMouseUp(EngineState& state, const Event& event) {
         input.autoMode = input.skipMode = false;
         return;
     }
-    if (event.button == MouseButton::Left) input.click = true;
-    else input.rightClick = true;
+    if (event.button == MouseButton::Left) {
+        input.click = true;
+        StopClickVoice(state);
+    } else {
+        input.rightClick = true;
+    }
     RecordClickPosition(state, event);
 }
 

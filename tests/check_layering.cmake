@@ -1,5 +1,5 @@
 # Fails when a file outside platform/ includes a platform library or an OS header that belongs behind platform/.
-set(forbidden "#include[ \t]*[<\"](SDL|SDL2/|ft2build|freetype|fontconfig|jpeglib|png\\.h|gif_lib|libav|imgui|iconv\\.h|dlfcn\\.h|sys/|unistd\\.h|fcntl\\.h|dirent\\.h|windows\\.h|X11/)")
+set(forbidden "#include[ \t]*[<\"](SDL|SDL2/|ft2build|freetype|fontconfig|jpeglib|png\\.h|gif_lib|libav|imgui|sndfile|fluidsynth|iconv\\.h|dlfcn\\.h|sys/|unistd\\.h|fcntl\\.h|dirent\\.h|windows\\.h|X11/)")
 set(bad "")
 foreach(dir core graphics text sound persist shell plugin tools)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.h)

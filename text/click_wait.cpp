@@ -130,7 +130,13 @@ void EndOfWait(EngineState& state, const ShownCursor& cursor) {
 
 }  // namespace
 
-bool AutoModeEnds(const EngineState& state, uint32_t start) {
+bool AutoModeEnds(EngineState& state, uint32_t start) {
+    // A voice of the music stream (`mv`) is stopped once it has ended.
+    if (MusicVoiceOpen(state)) {
+        if (!Mp3Completed(state)) return false;
+        StopMp3Channel(state);
+        return AutoModeTimeOver(state, start);
+    }
     return !WaveChannelPlaying(state) && AutoModeTimeOver(state, start) && !VoiceChannelPlaying(state);
 }
 

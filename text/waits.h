@@ -41,7 +41,7 @@ void ResetWaits(EngineState& state);
 
 // Whether automatic mode ends a wait that began at `start`: its time is over (autoModeTime, or per
 // character of the last display line) and no voice plays any more. For the click wait and textbtnwait.
-bool AutoModeEnds(const EngineState& state, uint32_t start);
+bool AutoModeEnds(EngineState& state, uint32_t start);
 // Waits for the player to go on (click, Enter, Space, skip, automatic modes). The caller sets cursorKind
 // and the cursor position first; afterwards it checks abortLine, the reset requests and
 // rightClickSubroutineEntered.

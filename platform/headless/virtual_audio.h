@@ -30,7 +30,7 @@ public:
     // Frames handed to the callback since Open.
     uint64_t FramesPulled() const { return framesPulled_; }
 
-    static constexpr uint32_t kChunkFrames = 4096;
+    static constexpr uint32_t kChunkFrames = 1024;
 
 private:
     AudioFormat format_;

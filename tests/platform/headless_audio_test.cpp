@@ -58,8 +58,9 @@ TEST(HeadlessAudio, LongSleepIsPulledInChunks) {
     ASSERT_TRUE(p->OpenAudio({44100, 2}, pulls.Callback()));
     p->Sleep(1000);
     EXPECT_EQ(pulls.samples, 44100u * 2);
-    EXPECT_EQ(pulls.largest, 4096u * 2);
-    EXPECT_EQ(pulls.calls, 11u);
+    // Blocks of at most 1024 frames, as the windowed device pulls them.
+    EXPECT_EQ(pulls.largest, 1024u * 2);
+    EXPECT_EQ(pulls.calls, 44u);
 }
 
 TEST(HeadlessAudio, LockHoldsTheCallbackBackWithoutLosingFrames) {
