@@ -133,8 +133,6 @@ std::unique_ptr<SoundStream> OpenSoundStream(const std::string& path, std::strin
         error = "unsupported sample layout";
         return nullptr;
     }
-    // Float data decodes to 16 bits at full scale instead of being clipped at ±1 sample step.
-    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     return std::make_unique<SndfileStream>(file, info);
 }
 
@@ -158,37 +156,44 @@ bool DecodeSoundFile(const std::string& path, size_t maxFrames, PcmSound& out, s
     return true;
 }
 
-bool WriteOggVorbis(const std::string& path, const PcmSound& sound, double quality, uint32_t serial,
-                    std::string& error) {
+std::vector<uint8_t> EncodeSound(const PcmSound& sound, SoundEncoding encoding, uint32_t serial, std::string& error) {
     if (sound.channels < 1 || sound.channels > 2 || sound.sampleRate < 8000) {
-        error = "Ogg Vorbis needs 1 or 2 channels at 8000 Hz or more";
-        return false;
+        error = "the encoders take 1 or 2 channels at 8000 Hz or more";
+        return {};
     }
     MemoryFile memory;
     SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
     SF_INFO info{};
     info.samplerate = sound.sampleRate;
     info.channels = sound.channels;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    switch (encoding) {
+    case SoundEncoding::OggVorbis: info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
+    case SoundEncoding::Flac: info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16; break;
+    case SoundEncoding::Mp3: info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; break;
+    case SoundEncoding::WavImaAdpcm: info.format = SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM; break;
+    }
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
     if (file == nullptr) {
         error = sf_strerror(nullptr);
-        return false;
+        return {};
     }
-    double q = std::clamp(quality, 0.0, 1.0);
-    sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &q, sizeof(q));
     const sf_count_t frames = sf_count_t(sound.Frames());
     const bool written = sf_writef_short(file, sound.samples.data(), frames) == frames;
     sf_close(file);
     if (!written) {
         error = "the encoder did not take every sample";
-        return false;
+        return {};
     }
-    if (!SetOggSerial(memory.bytes, serial)) {
+    if (encoding == SoundEncoding::OggVorbis && !SetOggSerial(memory.bytes, serial)) {
         error = "the encoder wrote something that is not Ogg pages";
-        return false;
+        return {};
     }
-    return WriteFileAtomically(path, memory.bytes, error);
+    return std::move(memory.bytes);
+}
+
+bool WriteOggVorbis(const std::string& path, const PcmSound& sound, uint32_t serial, std::string& error) {
+    const std::vector<uint8_t> bytes = EncodeSound(sound, SoundEncoding::OggVorbis, serial, error);
+    return !bytes.empty() && WriteFileAtomically(path, bytes, error);
 }
 
 }  // namespace vantrelle::platform

@@ -43,10 +43,14 @@ std::unique_ptr<SoundStream> OpenSoundStream(const std::string& path, std::strin
 // False with `error` set as OpenSoundStream fails; a file whose data is cut short yields what decoded.
 bool DecodeSoundFile(const std::string& path, size_t maxFrames, PcmSound& out, std::string& error);
 
-// Writes `sound` as Ogg Vorbis at `quality` (0..1). The library gives each stream a random serial number;
-// `serial` replaces it on every page (with the page checksums made again), so the same samples always
-// make the same bytes. Written to a temporary name and renamed. False with `error` set on failure.
-bool WriteOggVorbis(const std::string& path, const PcmSound& sound, double quality, uint32_t serial,
-                    std::string& error);
+enum class SoundEncoding { OggVorbis, Flac, Mp3, WavImaAdpcm };
+
+// The file image of `sound` (1 or 2 channels) in `encoding`. The library gives each Ogg stream a random
+// serial number; `serial` replaces it on every page (with the page checksums made again), so the same
+// samples always make the same bytes. Empty with `error` set on failure.
+std::vector<uint8_t> EncodeSound(const PcmSound& sound, SoundEncoding encoding, uint32_t serial, std::string& error);
+
+// Writes the Ogg Vorbis image of `sound` (see EncodeSound) to a temporary name and renames it.
+bool WriteOggVorbis(const std::string& path, const PcmSound& sound, uint32_t serial, std::string& error);
 
 }  // namespace vantrelle::platform
