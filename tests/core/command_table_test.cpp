@@ -99,13 +99,14 @@ TEST(CommandIndex, ImplementedCommandsAreNotThePlaceholder) {
         "getreg getini readfile fileexist labelexist filecreate fileremove winexec shell gettag getret chkdbg "
         "jpegmode spi transmode "
         "addvtadir arc soundpressplgin vt2 vt3 vta vtadir "
-        "allsphide allspresume amsp cell csp getspsize lsp lsph msp sp_rgb_gradation spfont spreload spstr vsp spwait";
+        "allsphide allspresume amsp cell csp getspsize lsp lsph msp sp_rgb_gradation spfont spreload spstr vsp spwait "
+        "bgm mp3 play wave dwave loopbgm bgmvol chvol cdfadeout getcdvol";
     for (const std::string& name : Words(implemented)) {
         const CommandEntry* entry = engine.state().commands.Find(name);
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_NE(entry->handler, &ReportCommandNotImplemented) << name;
     }
-    EXPECT_EQ(engine.state().commands.Find("bgm")->handler, &ReportCommandNotImplemented);
+    EXPECT_EQ(engine.state().commands.Find("movie")->handler, &ReportCommandNotImplemented);
 }
 
 TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
@@ -123,14 +124,16 @@ TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
         {"", "_nosuch", "構文エラー", "不正な命令\"nosuch\"です。"},
         {"", "Nosuch", "構文エラー", "不正な命令\"nosuch\"です。"},
         // Commands without an implementation yet say so, by the name the script used.
-        {"", "bgm \"a.mid\"", "命令エラー", "命令\"bgm\"はまだ実装されていません。"},
-        {"", "_BGM \"a.mid\"", "命令エラー", "命令\"bgm\"はまだ実装されていません。"},
-        // In the game block an unknown name with a voice prefix is a voice shortcut (not played yet).
-        {"", "v0012", "命令エラー", "命令\"v0012\"はまだ実装されていません。"},
-        {"", "dvabc", "命令エラー", "命令\"dvabc\"はまだ実装されていません。"},
-        {"", "mv_01", "命令エラー", "命令\"mv_01\"はまだ実装されていません。"},
-        {"", "_v1", "命令エラー", "命令\"v1\"はまだ実装されていません。"},
-        {"", "vta \"x\"", "命令エラー", "命令\"vta\"はまだ実装されていません。"},  // vta belongs to the define block
+        {"", "movie \"a.avi\"", "命令エラー", "命令\"movie\"はまだ実装されていません。"},
+        {"", "_MOVIE \"a.avi\"", "命令エラー", "命令\"movie\"はまだ実装されていません。"},
+        // In the game block an unknown name with a voice prefix is a voice shortcut: it plays the voice
+        // file the rest of the name gives (here missing).
+        {"", "v0012", "ロードエラー", "ファイルvoice\\0012.wavを開けません。"},
+        {"", "dvabc", "ロードエラー", "ファイルvoice\\abc.wavを開けません。"},
+        {"", "mv_01", "ロードエラー", "ファイルvoice\\_01.mp3を開けません。"},
+        {"", "_v1", "ロードエラー", "ファイルvoice\\1.wavを開けません。"},
+        // vta belongs to the define block: in the game block it is a voice shortcut.
+        {"", "vta \"x\"", "ロードエラー", "ファイルvoice\\ta.wavを開けません。"},
         {"", "dx1", "構文エラー", "不正な命令\"dx1\"です。"},
     };
     for (const auto& c : cases) {
