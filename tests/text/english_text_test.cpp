@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "core/variables.h"
 #include "graphics/effects.h"
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
 #include "platform/text_encoding.h"
 #include "tests/core/in_process_engine.h"
+#include "tests/text/text_page_fixture.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
 
@@ -28,15 +30,7 @@ constexpr int kPitchY = 28;
 
 class HalfWidthTextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        EngineState& s = engine.state();
-        CreateScreenSurfaces(s);
-        s.textLayer.Create(s.screen.width, s.screen.height);
-        ResetSceneSettings(s);
-        ResetEffectSettings(s);
-        s.text.defineFace = s.text.gameFace = s.text.currentFace = platform::Utf8ToSjis("ＭＳ ゴシック");
-        ResetTextWindow(s);
-    }
+    void SetUp() override { testing::PrepareTextPage(engine.state()); }
     EngineState& state() { return engine.state(); }
     bool HasJapaneseFace() { return state().glyphs.Fonts().HasJapaneseFace(); }
 
@@ -170,6 +164,18 @@ TEST_F(HalfWidthTextTest, AddkinsokuAddsToTheLineBreakingRules) {
 TEST_F(HalfWidthTextTest, LanguageRejectsAnUnknownLanguage) {
     EXPECT_FALSE(Run("language klingon", ""));
     EXPECT_EQ(engine.ErrorMessage(), "languageの引数はenglishかjapaneseです。");
+}
+
+// The settings of today's define blocks written with back-quotes read as with double quotes.
+TEST_F(HalfWidthTextTest, BackQuotedStringsStandForDoubleQuotedOnes) {
+    ASSERT_TRUE(Run("savename `Save`,`Load`,`Slot`\nstralias name,`Mina`\nclickstr ``,2",
+                    "mov $0,name\nif $0 == `Mina` mov %5,1\nlen %6,`four`"))
+        << engine.ErrorMessage();
+    EXPECT_EQ(state().saves.saveTitle, "Save");
+    EXPECT_EQ(state().saves.slotLabel, "Slot");
+    EXPECT_EQ(NumVar(state(), 5), 1);
+    EXPECT_EQ(NumVar(state(), 6), 4);
+    EXPECT_TRUE(state().textOutput.clickstrChars.empty());
 }
 
 TEST_F(HalfWidthTextTest, BgcopyKeepsWhatTheWindowShows) {

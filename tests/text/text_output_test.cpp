@@ -12,6 +12,7 @@
 #include "platform/text_encoding.h"
 #include "shell/menu_bar.h"
 #include "tests/core/in_process_engine.h"
+#include "tests/text/text_page_fixture.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/screenshot.h"
@@ -137,15 +138,7 @@ TEST(TextOutputTrace, TraceKeepsWritingDisplayLines) {
 
 class TextOutputRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        EngineState& s = engine.state();
-        CreateScreenSurfaces(s);
-        s.textLayer.Create(s.screen.width, s.screen.height);
-        ResetSceneSettings(s);
-        ResetEffectSettings(s);
-        s.text.defineFace = s.text.gameFace = s.text.currentFace = platform::Utf8ToSjis("ＭＳ ゴシック");
-        ResetTextWindow(s);
-    }
+    void SetUp() override { testing::PrepareTextPage(engine.state()); }
     EngineState& state() { return engine.state(); }
     // Runs a game block; a second run in the same test starts afresh from the `definereset` of the first.
     bool Run(const std::string& define, const std::string& body, const std::string& routines = "") {
