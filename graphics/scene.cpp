@@ -90,38 +90,43 @@ void ApplyColourFilters(EngineState& state, const Region& r) {
     if (f.negativeMode != 1 && f.negativeMode != 2 && !f.monochrome) return;
     Surface& target = state.surfaces.scene;
     if (target.bitCount != 24 || !target.HoldsRows(24)) return;
-    const uint8_t before = f.negativeMode == 1 ? 0xFF : 0x00;
-    const uint8_t after = f.negativeMode == 2 ? 0xFF : 0x00;
-    std::array<uint8_t, 256> monoBlue{}, monoGreen{}, monoRed{};
-    for (int g = 0; g < 256; ++g) {
-        monoBlue[size_t(g)] = Mul(g, f.monoBlue);
-        monoGreen[size_t(g)] = Mul(g, f.monoGreen);
-        monoRed[size_t(g)] = Mul(g, f.monoRed);
-    }
     const int right = std::min(r.x + r.width, target.width), bottom = std::min(r.y + r.height, target.height);
     if (right <= r.x || bottom <= r.y) return;
-    // Inverting is XOR with 0xFF, so both negative passes cost nothing when off.
-    const auto filterRow = [&](uint8_t* p, size_t pixels) {
-        for (size_t i = 0; i < pixels; ++i, p += 3) {
-            uint8_t b = p[0] ^ before, g = p[1] ^ before, red = p[2] ^ before;
-            if (f.monochrome) {
-                // (b + g + r) / 3 without a division: exact for every sum of three bytes.
-                const uint32_t gray = ((uint32_t(b) + g + red) * 0xAAABu) >> 17;
-                b = monoBlue[gray];
-                g = monoGreen[gray];
-                red = monoRed[gray];
-            }
-            p[0] = b ^ after;
-            p[1] = g ^ after;
-            p[2] = red ^ after;
+    const bool whole = r.x == 0 && r.y == 0 && right == target.width && bottom == target.height &&
+                       target.Stride() == target.width * 3;
+    const auto eachRow = [&](auto&& filterRow) {
+        if (whole) {
+            filterRow(target.pixels.data(), size_t(target.width) * size_t(target.height));
+            return;
         }
+        for (int y = r.y; y < bottom; ++y) filterRow(target.Row(y) + size_t(r.x) * 3, size_t(right - r.x));
     };
-    if (r.x == 0 && r.y == 0 && right == target.width && bottom == target.height &&
-        target.Stride() == target.width * 3) {
-        filterRow(target.pixels.data(), size_t(target.width) * size_t(target.height));
+    if (!f.monochrome) {
+        // Either negative mode alone inverts every byte once: a plain XOR the compiler widens.
+        eachRow([](uint8_t* p, size_t pixels) {
+            for (size_t i = 0; i < pixels * 3; ++i) p[i] = uint8_t(p[i] ^ 0xFF);
+        });
         return;
     }
-    for (int y = r.y; y < bottom; ++y) filterRow(target.Row(y) + size_t(r.x) * 3, size_t(right - r.x));
+    // With the tint every output byte depends only on the sum of the pixel's three bytes: inverting
+    // first turns a sum s into 765 − s, the gray level is that sum / 3, and inverting after flips the
+    // tinted byte. So one table per channel, indexed by the sum, holds all three steps.
+    std::array<uint8_t, 766> toBlue{}, toGreen{}, toRed{};
+    const uint8_t after = f.negativeMode == 2 ? 0xFF : 0x00;
+    for (int sum = 0; sum <= 765; ++sum) {
+        const int gray = (f.negativeMode == 1 ? 765 - sum : sum) / 3;
+        toBlue[size_t(sum)] = uint8_t(Mul(gray, f.monoBlue) ^ after);
+        toGreen[size_t(sum)] = uint8_t(Mul(gray, f.monoGreen) ^ after);
+        toRed[size_t(sum)] = uint8_t(Mul(gray, f.monoRed) ^ after);
+    }
+    eachRow([&](uint8_t* p, size_t pixels) {
+        for (size_t i = 0; i < pixels; ++i, p += 3) {
+            const size_t sum = size_t(p[0]) + p[1] + p[2];
+            p[0] = toBlue[sum];
+            p[1] = toGreen[sum];
+            p[2] = toRed[sum];
+        }
+    });
 }
 
 void ComposeWindowIfShown(EngineState& state, const Region& r) {

@@ -13,7 +13,8 @@
 namespace vantrelle {
 namespace {
 
-// Swings wider than this show nothing but black; kept within it no offset arithmetic can overflow.
+// More swing cycles than this are not run (each is at least 16 ms); kept within it no offset arithmetic
+// can overflow.
 constexpr int64_t kMaxSwingCycles = 1 << 16;
 
 uint32_t Now(const EngineState& state) { return state.platform->Ticks(); }
@@ -78,9 +79,10 @@ void ShowSwingY(EngineState& state, int64_t position) {
 // above −A and back up below 0 in strides of s; A and s shrink by their first values' share each cycle.
 void RunSwing(EngineState& state, int32_t amplitude, int32_t duration, int64_t amplitudeStep, int64_t strideStep,
               void (*show)(EngineState&, int64_t)) {
-    if (amplitude > 0) {
+    const int64_t hold = amplitude > 0 ? int64_t(duration) / (16 * int64_t(amplitude)) : 0;
+    // Positions held 0 ms could never be seen (nor photographed headless): only the restore is shown.
+    if (hold > 0) {
         const int64_t n = std::min<int64_t>(amplitude, kMaxSwingCycles);
-        const int64_t hold = int64_t(duration) / (16 * int64_t(amplitude));
         int64_t a = amplitudeStep * n, s = strideStep * n;
         const auto at = [&](int64_t position) {
             const uint32_t start = Now(state);

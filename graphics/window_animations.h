@@ -14,7 +14,8 @@ struct EngineState;
 // its place.
 void RunQuake(EngineState& state, int32_t amplitude, int32_t duration);
 // `quakex` / `quakey`: `amplitude` damped swings left and right (up and down), each position held
-// duration / (16 × amplitude) ms; then the display at its place. Nothing but that for amplitude ≤ 0.
+// duration / (16 × amplitude) ms; then the display at its place. Nothing but that for amplitude ≤ 0 or a
+// hold of 0 ms.
 void RunQuakeX(EngineState& state, int32_t amplitude, int32_t duration);
 void RunQuakeY(EngineState& state, int32_t amplitude, int32_t duration);
 // `flushout` / `yugami`: 28 frames zooming into the centre of the display while fading to white, each at

@@ -221,6 +221,25 @@ TEST(DrawingRun, NumbersAreRightAlignedInThreeCells) {
     EXPECT_EQ(Brightest(cleared, 100, 100, 160, 140), 0);
 }
 
+TEST(DrawingRun, HugePositionsAndSizesDrawNothingAndEndCleanly) {
+    GameFolder game;
+    testing::WriteSolidBmp(game, "s.bmp", 8, 8, 0xFF0000);
+    const char* body =
+        "bg #000080,1\nlsph 0,\":c;s.bmp\",0,0\n"
+        "prnum 0,5,2147483647,2147483647,2147483647,2147483647,#FFFFFF\n"
+        "prnum 1,-2147483647,-2147483647,0,2147483647,3,#FFFFFF\n"
+        "prnum 2,5,600,0,715827883,715827883,#FFFFFF\n"
+        "print 1\n"
+        "drawsp 0,0,255,2147483647,-2147483647\n"
+        "drawsp2 0,0,255,2147483647,-2147483647,2147483647,2147483647,2147483647\n"
+        "drawsp2 0,0,255,320,240,-2147483647,1,-2147483647\n"
+        "drawbg2 -2147483647,2147483647,2147483647,-2147483647,2147483647\n"
+        "quake 2147483647,150\nquakex 2147483647,0\nquakey -5,100\n"
+        "draw";
+    const Screenshot shot = testing::ReadScreenshot(RunGame(game, body).screenshotPath);
+    ASSERT_TRUE(shot.Loaded());
+}
+
 TEST(DrawingRun, GaugeNumbersOutOfRangeAreErrors) {
     struct Case {
         const char* body;

@@ -2,12 +2,16 @@
 // alpha-mask builders and the histogram command with the files they write.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "graphics/mul_table.h"
+#include "graphics/scene.h"
+#include "graphics/screen_surfaces.h"
 #include "graphics/surface.h"
 #include "tests/core/in_process_engine.h"
 #include "tests/support/engine_run.h"
@@ -70,6 +74,59 @@ TEST(FilterRun, ColoursOfMonochromeAndNegative) {
         ASSERT_TRUE(shot.Loaded()) << c.filters;
         EXPECT_EQ(shot.Rgb(0, 0), c.expected) << c.filters;
         EXPECT_EQ(shot.Rgb(639, 479), c.expected) << c.filters;
+    }
+}
+
+// The filter rules spelled out byte by byte: invert (mode 1), gray = sum / 3 tinted through the
+// multiplication table, invert (mode 2).
+std::array<uint8_t, 3> Filtered(std::array<uint8_t, 3> bgr, int negativeMode, bool mono, const uint8_t tint[3]) {
+    if (negativeMode == 1)
+        for (uint8_t& v : bgr) v = uint8_t(255 - v);
+    if (mono) {
+        const int gray = (bgr[0] + bgr[1] + bgr[2]) / 3;
+        for (int c = 0; c < 3; ++c) bgr[size_t(c)] = Mul(gray, tint[c]);
+    }
+    if (negativeMode == 2)
+        for (uint8_t& v : bgr) v = uint8_t(255 - v);
+    return bgr;
+}
+
+TEST(ColourFilters, EveryModeMatchesTheRulesOverTheWholeScreenAndARegion) {
+    testing::InProcessEngine engine;
+    EngineState& state = engine.state();
+    state.screen = ScreenSize{64, 48};
+    CreateScreenSurfaces(state);
+    ResetSceneSettings(state);
+    Surface& background = state.surfaces.background;
+    uint32_t seed = 12345;
+    for (uint8_t& byte : background.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        byte = uint8_t(seed >> 16);
+    }
+    const uint8_t tint[3] = {0x80, 0xC0, 0xFF};  // blue, green, red of #FFC080
+    for (const int mode : {0, 1, 2, 3}) {
+        for (const bool mono : {false, true}) {
+            ColourFilters& f = state.scene.filters;
+            f = ColourFilters{mode, mono, tint[2], tint[1], tint[0]};
+            // The whole screen, then only the rectangle (10, 5)–(40, 30) over an unfiltered scene.
+            for (const bool region : {false, true}) {
+                state.surfaces.scene.BitBlt(0, 0, 64, 48, background, 0, 0);
+                if (region) RefreshScene(state, ClipRect{10, 5, 40, 30});
+                else RefreshScene(state, std::nullopt);
+                const int effective = mode == 1 || mode == 2 ? mode : 0;
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const uint8_t* in = background.Row(y) + x * 3;
+                        const uint8_t* out = state.surfaces.scene.Row(y) + x * 3;
+                        const bool inside = !region || (x >= 10 && x <= 41 && y >= 5 && y <= 31);
+                        const std::array<uint8_t, 3> expected =
+                            inside ? Filtered({in[0], in[1], in[2]}, effective, mono, tint)
+                                   : std::array<uint8_t, 3>{in[0], in[1], in[2]};
+                        ASSERT_EQ((std::array<uint8_t, 3>{out[0], out[1], out[2]}), expected)
+                            << "mode " << mode << " mono " << mono << " region " << region << " at " << x << "," << y;
+                    }
+            }
+        }
     }
 }
 
