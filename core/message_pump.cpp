@@ -30,9 +30,13 @@ bool PumpMessageNoSleep(EngineState& state) {
     if (platform::PendingTerminationSignal() != 0) EndOnSignal(state);
     UpdateModeMark(state);
     platform::Event event;
-    // The timer's duty comes only when no event waits, as the window system delivers its timer.
-    if (!state.platform->PollEvent(event)) return RunWindowTimerIfDue(state);
-    DispatchWindowEvent(state, event);
+    // A variable dump of the events file is no message of the game's: it is written and the next event
+    // taken, so that a run with dumps goes exactly as one without.
+    do {
+        // The timer's duty comes only when no event waits, as the window system delivers its timer.
+        if (!state.platform->PollEvent(event)) return RunWindowTimerIfDue(state);
+        DispatchWindowEvent(state, event);
+    } while (event.type == platform::Event::Type::DumpVariables);
     return true;
 }
 

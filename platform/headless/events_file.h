@@ -42,6 +42,7 @@ struct ScriptedEvent {
     MessageBoxAnswer answer = MessageBoxAnswer::Ok;
     std::string path;
     int line = 0;  // line number in the events file, for messages
+    bool taken = false;  // a shot already taken at its time while an event before it waited for the engine
 };
 
 // Parses the text of an events file. `fileLabel` names the file in error messages ("FILE:LINE: problem");

@@ -125,14 +125,32 @@ public:
         const FrameView view{frame_.data(), width_, height_, width_ * 3, false};
         return WritePng(path, view, &Faults());
     }
+    // Shots are taken at their own time, whenever the engine next sleeps or looks: the next event counts
+    // from the moment the shot was due, not from when it was taken. A variable dump or a pointer move that
+    // the engine has not taken yet does not hold later shots back (they show nothing different), so however
+    // many of them a run has, every shot shows the picture of its moment.
     void TakeDueScreenshots() override {
-        while (nextScripted_ < script_.size()) {
-            const ScriptedEvent& next = script_[nextScripted_];
-            if (next.kind != ScriptedEvent::Kind::Shot || clock_ - lastDelivery_ < next.delayMs) return;
-            ++nextScripted_;
-            lastDelivery_ = clock_;
-            TakeScriptedShot(next);
+        uint64_t due = lastDelivery_;
+        for (std::size_t k = nextScripted_; k < script_.size(); ++k) {
+            ScriptedEvent& next = script_[k];
+            if (next.kind == ScriptedEvent::Kind::Answer) return;
+            due += next.delayMs;
+            if (due > clock_) return;
+            if (next.kind == ScriptedEvent::Kind::Shot) {
+                if (!next.taken) TakeScriptedShot(next);
+                next.taken = true;
+                if (k == nextScripted_) {
+                    ++nextScripted_;
+                    lastDelivery_ = due;
+                }
+                continue;
+            }
+            if (!IsBystander(next.event)) return;
         }
+    }
+    // Events that change nothing the game shows, scheduled like shots from their own moment.
+    static bool IsBystander(const Event& event) {
+        return event.type == Event::Type::DumpVariables || event.type == Event::Type::MouseMove;
     }
 
     // ---- audio
@@ -152,6 +170,7 @@ private:
     void Advance(uint32_t ms) {
         clock_ += ms;
         audio_.Advance(ms);
+        TakeDueScreenshots();  // nothing is shown during a sleep: the picture is the one of the shot's moment
     }
     void FollowState(const Event& event);
     // Queues the character a scripted key-down types, as the window's keyboard sends one.
@@ -210,12 +229,14 @@ bool HeadlessPlatform::PollEvent(Event& event) {
         // An answer waits at the head of the script for the message box it belongs to.
         if (next.kind == ScriptedEvent::Kind::Answer) return false;
         if (clock_ - lastDelivery_ < next.delayMs) return false;
-        ++nextScripted_;
-        lastDelivery_ = clock_;
         if (next.kind == ScriptedEvent::Kind::Shot) {
-            TakeScriptedShot(next);
+            TakeDueScreenshots();
             continue;
         }
+        ++nextScripted_;
+        // Variable dumps and pointer moves count from their own moment, as shots do, so that putting them
+        // between two events never moves the later one; every other event counts from its delivery.
+        lastDelivery_ = IsBystander(next.event) ? lastDelivery_ + next.delayMs : clock_;
         event = next.event;
         if (next.atPointer) {
             event.x = pointerX_;

@@ -88,6 +88,36 @@ TEST(EngineRun, AUtf8ScriptPlaysAsWrittenAndACharacterShiftJisLacksIsAnError) {
               "\n|*start\n|;comment\n>mov $0,\"\n");
 }
 
+TEST(EngineRun, EventsThatDoNotTouchTheGameChangeNothingItShows) {
+    // A 4000 ms shutter and a cross-fade; the game block starts at 505 ms. One run takes a single shot
+    // 1500 ms into the shutter; the other takes a shot, a variable dump and a pointer move every 10 ms.
+    const std::string script =
+        ";mode320\n*define\neffect 2,2,4000\neffect 3,10,300\ngame\n*start\nbg white,1\nresettimer\nbg black,2\n"
+        "gettimer %0\nbg white,3\ngettimer %1\nend\n";
+    std::string busy = "+5 shot s0.png\n";
+    for (int i = 1; i <= 200; ++i) {
+        busy += "+10 shot s" + std::to_string(i) + ".png\n";
+        if (i % 10 == 0) busy += "+0 vars v.txt\n+0 move 300 " + std::to_string(i) + "\n";
+    }
+    std::string varsOf[2];
+    for (int run = 0; run < 2; ++run) {
+        GameFolder game;
+        game.Write("0.txt", script);
+        EngineRunOptions options;
+        options.events = run == 0 ? "+2005 shot one.png\n" : busy;
+        options.dumpVars = true;
+        const EngineRun result = RunEngineHeadless(game, options);
+        ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
+        varsOf[run] = result.varsText;
+        if (run == 0) {
+            varsOf[0] += game.ReadBytes("one.png");
+        } else {
+            varsOf[1] += game.ReadBytes("s200.png");  // due at 5 + 200 × 10 = 2005 ms as well
+        }
+    }
+    EXPECT_TRUE(varsOf[0] == varsOf[1]) << "the runs differ in their timings or in the frame at 2005 ms";
+}
+
 TEST(EngineRun, AGameMayStartAtAnyNumberedFile) {
     for (const char* name : {"1.txt", "05.txt", "99.txt"}) {
         GameFolder game;

@@ -206,7 +206,7 @@ TEST(FilterRun, QuakexPositionsAtFixedTimes) {
     GameFolder game;
     testing::WriteBmp(game, "grad.bmp", kW, kH, Gradient);
     // Shots due at 530, 640 and 740 ms: positions 2 (16), 13 (−24) and 23 (4 in the second cycle).
-    RunGame(game, "bg \"grad.bmp\",1\nquakex 2,320", "+530 shot a.png\n+105 shot b.png\n+95 shot c.png\n");
+    RunGame(game, "bg \"grad.bmp\",1\nquakex 2,320", "+530 shot a.png\n+110 shot b.png\n+100 shot c.png\n");
     struct Frame {
         const char* file;
         int position;
