@@ -46,7 +46,10 @@ BENCHMARK(BM_ForIterationDefineBlock)->Unit(benchmark::kMillisecond);
 void BM_ForIterationGameBlock(benchmark::State& bench) {
     auto state = StateWithScript("*define\ngame\n*start\n" + kLoop + "definereset\n");
     std::string error;
-    const std::unique_ptr<platform::Platform> headless = platform::CreateHeadlessPlatform({}, error);
+    // The loop yields 1 ms of virtual time every 1024 statements: no time limit may end the measurement.
+    platform::HeadlessOptions options;
+    options.maxTimeMs = UINT32_MAX;
+    const std::unique_ptr<platform::Platform> headless = platform::CreateHeadlessPlatform(options, error);
     state->platform = headless.get();  // `game` sets up the menu bar
     RunMainLoop(*state, true);         // the define block: returns at `game`
     for (auto _ : bench) {

@@ -11,6 +11,8 @@ namespace vantrelle {
 
 void RunBusyStep(EngineState& state) {
     state.busyWork = 0;
+    // A state without a platform (the interpreter's benchmarks) has nothing to yield to.
+    if (state.platform == nullptr) return;
     state.platform->Yield();
     if (state.platform->TimeLimitReached()) {
         std::fprintf(stderr, "vantrelle: the virtual clock passed --max-time (%u ms)\n", state.platform->Ticks());

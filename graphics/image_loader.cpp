@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -194,11 +195,13 @@ uint32_t BigEndian(const uint8_t* p, int bytes) {
     return value;
 }
 
-// The width and height a PNG or JPEG header names, read before anything is decoded; nullopt when the bytes
-// are neither (the decoder then says what is wrong).
-std::optional<std::pair<int64_t, int64_t>> HeaderSize(std::span<const uint8_t> b) {
+}  // namespace
+
+std::optional<std::pair<int64_t, int64_t>> PictureHeaderSize(std::span<const uint8_t> b) {
     if (b.size() >= 24 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[12] == 'I' && b[13] == 'H')
-        return std::pair<int64_t, int64_t>(BigEndian(&b[16], 4), BigEndian(&b[20], 4));
+        // A PNG side is at most 2^31 - 1; so clamped, the product of the two always fits.
+        return std::pair<int64_t, int64_t>(std::min<uint32_t>(BigEndian(&b[16], 4), INT32_MAX),
+                                           std::min<uint32_t>(BigEndian(&b[20], 4), INT32_MAX));
     if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
     // JPEG: segments up to the first start-of-frame marker, which holds the size.
     size_t at = 2;
@@ -212,10 +215,12 @@ std::optional<std::pair<int64_t, int64_t>> HeaderSize(std::span<const uint8_t> b
     return std::nullopt;
 }
 
+namespace {
+
 // A picture whose header names more pixels than any decoder makes is refused with its size, before the
 // decoder takes any memory for it.
 void RefuseHugePicture(EngineState& state, const ImageSpec& request, std::span<const uint8_t> bytes) {
-    const auto size = HeaderSize(bytes);
+    const auto size = PictureHeaderSize(bytes);
     if (!size || size->first * size->second <= platform::kMaxDecodedPixels) return;
     const std::string why = std::to_string(size->first) + "×" + std::to_string(size->second) + "、" +
                             std::to_string(platform::kMaxDecodedPixels) + "画素まで";

@@ -3,8 +3,12 @@
 // the image settings the define block sets (`transmode`, `jpegmode`, `spi`).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "graphics/surface.h"
@@ -54,5 +58,11 @@ void LoadImageOnce(EngineState& state, Surface& surface, std::string_view specTe
 
 // LoadImage with the optional-load switch on for its duration: a missing file gives a 2×2 blank silently.
 void LoadOptionalImage(EngineState& state, Surface& surface, std::string_view specText);
+
+// The width and height a PNG or JPEG file image names in its header (the first frame header of a JPEG),
+// read without decoding anything (each at most 2^31 - 1, so that their product fits); std::nullopt for
+// bytes that are neither or are cut before the size.
+// The loader refuses a picture over platform::kMaxDecodedPixels by it, naming the size.
+std::optional<std::pair<int64_t, int64_t>> PictureHeaderSize(std::span<const uint8_t> bytes);
 
 }  // namespace vantrelle

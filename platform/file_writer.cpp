@@ -179,6 +179,10 @@ int RemoveStaleTemporaryFiles(const std::string& folder) {
 
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
                          FileFaults* faults) {
+    if (faults && faults->refuseWrites) {
+        error = "cannot write " + path + ": writing is switched off";
+        return false;
+    }
     std::string target;
     TargetKind kind;
     if (!ResolveTarget(path, target, kind, error)) return false;

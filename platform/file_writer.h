@@ -15,6 +15,7 @@ struct FileFaults {
     bool failNextOpen = false;    // the temporary file cannot be created
     bool shortNextWrite = false;  // the disk fills up half-way through the write
     bool failNextRename = false;  // the rename over the old file fails
+    bool refuseWrites = false;    // every write fails, and stays failing (the whole-engine fuzz target)
 };
 
 // Writes `bytes` as the host file `path`. False with `error` set (naming the file and the reason) when the

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -460,6 +463,29 @@ TEST_F(ImageLoaderTest, SpiRefusesTheFiftyFirstEntry) {
     EXPECT_TRUE(engine.FailsWithError([&] { Command("spi", "\"p.dll|x\""); }));
     EXPECT_EQ(engine.ErrorCaption(), "エラー");
     EXPECT_EQ(engine.ErrorMessage(), "SPI設定が多すぎます。");
+}
+
+TEST(PictureHeaderSize, ReadsPngAndJpegSizesWithoutDecoding) {
+    const std::vector<uint8_t> grey(7 * 3, 128);
+    const std::vector<uint8_t> png = platform::EncodePng(7, 3, 1, grey);
+    const std::vector<uint8_t> jpeg = platform::EncodeJpeg(7, 3, true, grey, 80);
+    std::vector<uint8_t> huge = png;  // a header naming the largest sides a PNG may not even have
+    for (size_t i = 16; i < 24; ++i) huge[i] = 0xFF;
+    using Size = std::optional<std::pair<int64_t, int64_t>>;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        Size size;
+    } cases[] = {
+        {"png", png, std::pair<int64_t, int64_t>(7, 3)},
+        {"jpeg", jpeg, std::pair<int64_t, int64_t>(7, 3)},
+        {"png sides clamped", huge, std::pair<int64_t, int64_t>(INT32_MAX, INT32_MAX)},
+        {"png cut in its header", std::vector<uint8_t>(png.begin(), png.begin() + 20), std::nullopt},
+        {"jpeg cut before its frame", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 4), std::nullopt},
+        {"bmp", {'B', 'M', 0, 0, 0, 0}, std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PictureHeaderSize(c.bytes), c.size) << c.what;
 }
 
 }  // namespace
