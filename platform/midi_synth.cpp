@@ -30,6 +30,8 @@ public:
         if (settings_ == nullptr) return Fail(error, "cannot make the synthesizer's settings");
         fluid_settings_setnum(settings_, "synth.sample-rate", double(rate_));
         fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+        // The synthesizer's own default is quiet beside sampled music; this is about as loud.
+        fluid_settings_setnum(settings_, "synth.gain", 0.6);
         fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
         // The song advances with the samples rendered, not with the wall clock.
         fluid_settings_setstr(settings_, "player.timing-source", "sample");
