@@ -177,8 +177,14 @@ std::vector<uint8_t> EncodeSound(const PcmSound& sound, SoundEncoding encoding, 
         error = sf_strerror(nullptr);
         return {};
     }
+    // In blocks: the Vorbis encoder takes one whole write into a buffer on the stack.
+    constexpr sf_count_t kBlockFrames = 4096;
     const sf_count_t frames = sf_count_t(sound.Frames());
-    const bool written = sf_writef_short(file, sound.samples.data(), frames) == frames;
+    bool written = true;
+    for (sf_count_t at = 0; at < frames && written; at += kBlockFrames) {
+        const sf_count_t n = std::min(kBlockFrames, frames - at);
+        written = sf_writef_short(file, sound.samples.data() + at * sound.channels, n) == n;
+    }
     sf_close(file);
     if (!written) {
         error = "the encoder did not take every sample";
