@@ -64,6 +64,12 @@ EnvironmentRecord CaptureEnvironment(const EngineState& state) {
     r.cdAudioOn = state.playerSettings.cdAudioOn;
     r.readSkipMode = state.readSkipMode;
     r.saveFolder = state.saves.saveFolder;
+    r.cdDrive = state.sound.cd.drive;
+    r.voiceAttenuation = state.sound.volumes.voiceAttenuation;
+    r.seAttenuation = state.sound.volumes.seAttenuation;
+    const MusicLevel music = state.sound.mixer->Music();
+    r.musicBaseAttenuation = music.baseAttenuation;
+    r.duckingOn = music.duckingOn;
     return r;
 }
 
@@ -180,6 +186,13 @@ void LoadEnvironment(EngineState& state) {
         state.text.currentFace = r.gameFace;
     }
     state.saves.saveFolder = r.saveFolder;
+    // The volumes the player chose; music starts at its chosen level.
+    state.sound.volumes.voiceAttenuation = r.voiceAttenuation;
+    state.sound.volumes.seAttenuation = r.seAttenuation;
+    state.sound.mixer->SetMusicBase(r.musicBaseAttenuation);
+    state.sound.mixer->SetMusicAttenuation(r.musicBaseAttenuation);
+    state.sound.mixer->SetDucking(r.duckingOn != 0);
+    state.sound.cd.drive = r.cdDrive;
     ReplayMenuChoices(state, r);
 }
 

@@ -188,5 +188,34 @@ TEST(SoundChannels, VolumeCommandsCheckTheirRangeAndReportTheVolume) {
     }
 }
 
+TEST(SoundChannels, TheChosenVolumesComeBackInTheNextRun) {
+    GameFolder game;
+    game.Write("0.txt", "*define\ngame\n*start\nsevol 40\nvoicevol 70\nbgmvol 25\nend\n");
+    ASSERT_EQ(RunEngineHeadless(game).exitStatus, 0);
+    game.Write("0.txt", "*define\ngame\n*start\ngetsevol %1\ngetvoicevol %2\ngetbgmvol %3\nend\n");
+    EngineRunOptions options;
+    options.dumpVars = true;
+    const EngineRun run = RunEngineHeadless(game, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    const std::string vars = game.ReadBytes("vars.txt");
+    EXPECT_EQ(DumpedNumber(vars, 1), 40);
+    EXPECT_EQ(DumpedNumber(vars, 2), 70);
+    EXPECT_EQ(DumpedNumber(vars, 3), 25);
+}
+
+TEST(SoundChannels, TraceNamesWhatStartsAndWhatCannotBeDecoded) {
+    GameFolder game;
+    game.WriteBytes("a.wav", WavBytes(kRate, 1, Flat(441, 100)));
+    game.WriteBytes("bad.wav", "RIFF");
+    game.Write("0.txt", "*define\ngame\n*start\ndwave 3,\"a.wav\"\ndwave 4,\"bad.wav\"\nbgm \"a.wav\"\nend\n");
+    EngineRunOptions options;
+    options.trace = true;
+    const EngineRun run = RunEngineHeadless(game, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("sound: channel 3 plays a.wav\n"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("sound: channel 4 cannot decode bad.wav\n"), std::string::npos);
+    EXPECT_NE(run.stderrText.find("sound: music loops a.wav\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantrelle::testing
