@@ -1,6 +1,7 @@
 // The records kept across runs: "gloval.sav", "kidoku.dat", "envdata" and the two name logs.
 #include "persist/persistent_records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "shell/menu_commands.h"
+#include "sound/sound_channels.h"
 
 namespace vantrelle {
 namespace {

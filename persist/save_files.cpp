@@ -14,6 +14,8 @@
 #include "persist/save_layout.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
+#include "sound/cd_audio.h"
+#include "sound/dsound_channels.h"
 #include "sound/sound_channels.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
@@ -146,8 +148,33 @@ void Rebuild(EngineState& state, const SavedPictures& pictures) {
     }
 }
 
+// Everything that plays stops at once, without the fades (their times come back afterwards); looping
+// effects are released, one-shot effects play out.
+void StopSoundForLoad(EngineState& state) {
+    SoundState& sound = state.sound;
+    const int musicFade = sound.volumes.musicFadeOutMs, cdFade = sound.cd.fadeOutMs;
+    sound.volumes.musicFadeOutMs = 0;
+    sound.cd.fadeOutMs = 0;
+    StopAllSound(state, false);
+    CdClose(state);
+    StopWaveChannel(state);
+    DsReleaseLooping(state);
+    sound.volumes.musicFadeOutMs = musicFade;
+    sound.cd.fadeOutMs = cdFade;
+}
+
+// The sounds of the slot start again: a one-shot wave was over when the game was saved and stays silent.
+void RestartSound(EngineState& state, const SavedSound& saved) {
+    if (saved.cdTrack != -1) CdPlay(state, saved.cdTrack, saved.cdLoop);
+    if (!saved.midi.empty()) PlayMidiChannel(state, saved.midi, saved.midiLoop);
+    if (!saved.wave.empty() && saved.waveLoop) PlayWaveChannel(state, saved.wave, true);
+    if (!saved.mp3.empty()) StartMp3Channel(state, saved.mp3, saved.mp3Loop);
+    state.sound.mp3.saveFlag = saved.mp3Save;
+    if (!saved.loopIntro.empty()) StartLoopBgm(state, saved.loopIntro, saved.loopBody);
+}
+
 void ApplySlot(EngineState& state, SlotContents& slot) {
-    StopAllSoundForExit(state);
+    StopSoundForLoad(state);
     ClearLookbackLog(state);
     RecordReader in(slot.bytes);
     SavedPictures pictures;
@@ -156,6 +183,7 @@ void ApplySlot(EngineState& state, SlotContents& slot) {
     while (state.lookback.pages.size() > size_t(std::max(state.lookback.maxPages, 0))) state.lookback.pages.pop_front();
     state.scriptPos = slot.position;
     Rebuild(state, pictures);
+    RestartSound(state, pictures.sound);
     RefreshScene(state, std::nullopt);
     RunEffect(state, 1, 0, {}, std::nullopt);
     Serialize(state, state.scriptPos);

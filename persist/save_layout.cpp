@@ -8,9 +8,6 @@
 namespace vantrelle {
 namespace {
 
-constexpr int kBarCount = 100;
-constexpr int kNumberDisplayCount = 100;
-
 class Fields {
 public:
     Fields(SavePass pass, RecordWriter* out, RecordReader* in) : pass_(pass), out_(out), in_(in) {}
@@ -31,24 +28,18 @@ public:
             if (pass_ == SavePass::Read) set(v);
         }
     }
-    // A field the engine keeps nowhere (the file still holds it): written as `value`, skipped when read.
-    void UnkeptInt(int32_t value) {
-        Value(value, [](int32_t) {});
-    }
     void String(std::string& field, size_t capacity) {
         Text(field, capacity, [&](std::string v) { field = std::move(v); });
     }
+    // A string field: written as `value` (cut to capacity − 1 bytes), read into `set`.
     template <class Set>
     void Text(std::string_view value, size_t capacity, Set&& set) {
         if (pass_ == SavePass::Write) {
-            out_->String(value.substr(0, capacity - 1));
+            out_->String(capacity > 0 ? value.substr(0, capacity - 1) : value);
         } else {
             std::string v = in_->String(capacity);
             if (pass_ == SavePass::Read) set(std::move(v));
         }
-    }
-    void UnkeptString(std::string_view value, size_t capacity) {
-        Text(value, capacity, [](std::string) {});
     }
     SavePass Pass() const { return pass_; }
     // The data cannot be a save of this game (checked beyond the mere length of the file).
@@ -153,30 +144,57 @@ void VisitCallStack(Fields& f, EngineState& s) {
     for (int i = 0; i < depth; ++i) f.Int(stack.entries[size_t(i)]);
 }
 
-void VisitFiltersAndSound(Fields& f, EngineState& s) {
+void VisitFilters(Fields& f, EngineState& s) {
     ColourFilters& filters = s.scene.filters;
     f.Bool(filters.monochrome);
     f.Int(filters.monoBlue);
     f.Int(filters.monoGreen);
     f.Int(filters.monoRed);
     f.Int(filters.negativeMode);
-    // The sound channels' names and loop flags: the MIDI and wave channels, the CD track, the music stream.
-    f.UnkeptString("", kSpecCapacity);
-    f.UnkeptString("", kSpecCapacity);
-    f.UnkeptInt(-1);
-    f.UnkeptInt(0);
-    f.UnkeptInt(0);
-    f.UnkeptInt(0);
-    f.UnkeptInt(0);
-    f.UnkeptInt(0);
-    f.UnkeptString("", kMp3NameCapacity);
 }
 
-void VisitBarsAndNumbers(Fields& f) {
-    for (int i = 0; i < kBarCount; ++i)
-        for (int k = 0; k < 7; ++k) f.UnkeptInt(0);
-    for (int i = 0; i < kNumberDisplayCount; ++i)
-        for (int k = 0; k < 6; ++k) f.UnkeptInt(0);
+// The sound channels' names and loop flags: the MIDI and wave channels, the CD track, the music stream.
+// Read aside (`into`) so that the load can stop what plays before it starts these.
+void VisitSound(Fields& f, EngineState& s, SavedSound* into) {
+    SavedSound ignored;
+    SavedSound& saved = into ? *into : ignored;
+    const SoundState& sound = s.sound;
+    f.Text(sound.midi.name, kSpecCapacity, [&](std::string v) { saved.midi = std::move(v); });
+    f.Text(sound.wave.name, kSpecCapacity, [&](std::string v) { saved.wave = std::move(v); });
+    f.Value(sound.cd.currentTrack, [&](int32_t v) { saved.cdTrack = v; });
+    f.Value(sound.midi.loop, [&](int32_t v) { saved.midiLoop = v != 0; });
+    f.Value(sound.wave.loop, [&](int32_t v) { saved.waveLoop = v != 0; });
+    f.Value(sound.cd.loop, [&](int32_t v) { saved.cdLoop = v != 0; });
+    f.Value(sound.mp3.loop, [&](int32_t v) { saved.mp3Loop = v != 0; });
+    f.Value(sound.mp3.saveFlag, [&](int32_t v) { saved.mp3Save = v != 0; });
+    // The music stream's name only when it is music kept for saves; a voice stream is never replayed.
+    const bool keptName = sound.mp3.saveFlag && !sound.mp3.voiceFlag;
+    f.Text(keptName ? std::string_view(sound.mp3.name) : std::string_view{}, kMp3NameCapacity, [&](std::string v) {
+        if (saved.mp3Save && !sound.mp3.voiceFlag) saved.mp3 = std::move(v);
+    });
+}
+
+void VisitBarsAndNumbers(Fields& f, EngineState& s) {
+    for (BarSlot& bar : s.gauges.bars) {
+        f.Int(bar.value);
+        f.Int(bar.x);
+        f.Int(bar.y);
+        f.Int(bar.width);
+        f.Int(bar.height);
+        f.Int(bar.maximum);
+        f.Int(bar.colour);
+    }
+    for (NumberSlot& number : s.gauges.numbers) {
+        f.Int(number.value);
+        f.Int(number.x);
+        f.Int(number.y);
+        f.Int(number.charWidth);
+        f.Int(number.charHeight);
+        f.Int(number.colour);
+    }
+    // The digits are drawn again from the values just read.
+    if (f.Pass() == SavePass::Read)
+        for (NumberInk& ink : s.gauges.inks) ink.valid = false;
 }
 
 void VisitArrays(Fields& f, EngineState& s) {
@@ -196,10 +214,11 @@ int32_t VisitSnapshotFields(EngineState& s, SavePass pass, RecordWriter* out, Re
     VisitSprites(f, s, pictures);
     VisitVariables(f, s);
     VisitCallStack(f, s);
-    VisitFiltersAndSound(f, s);
+    VisitFilters(f, s);
+    VisitSound(f, s, pictures ? &pictures->sound : nullptr);
     f.Int(s.textOutput.eraseSetting);
     f.Int(s.textOutput.textMode);
-    if (version == 1) VisitBarsAndNumbers(f);
+    if (version == 1) VisitBarsAndNumbers(f, s);
     f.Int(s.playerSettings.speedChoice);
     f.Bool(s.sprites.allSpriteHide);
     f.Bool(s.lookback.recording);
@@ -207,8 +226,10 @@ int32_t VisitSnapshotFields(EngineState& s, SavePass pass, RecordWriter* out, Re
     VisitArrays(f, s);
     f.Int(s.effects.effectSpeed);
     f.Bool(s.textOutput.keepForStandingImages);
-    f.UnkeptString("", kSpecCapacity);  // the loopbgm intro
-    f.UnkeptString("", kSpecCapacity);  // the loopbgm loop
+    SavedSound ignoredSound;
+    SavedSound& sound = pictures ? pictures->sound : ignoredSound;
+    f.Text(s.sound.loopBgm.intro, kSpecCapacity, [&](std::string v) { sound.loopIntro = std::move(v); });
+    f.Text(s.sound.loopBgm.loop, kSpecCapacity, [&](std::string v) { sound.loopBody = std::move(v); });
     TextWindow& w = s.textWindow;
     f.Bool(w.rubyOn);
     f.Int(w.rubyWidth);

@@ -25,13 +25,27 @@ struct SavedPicture {
     bool visible = false;
     int32_t cell = 0;
 };
+// The sounds a slot names, started again once the load has stopped what played before.
+struct SavedSound {
+    std::string midi;
+    std::string wave;
+    int32_t cdTrack = -1;
+    bool midiLoop = false;
+    bool waveLoop = false;
+    bool cdLoop = false;
+    bool mp3Loop = false;
+    bool mp3Save = false;
+    std::string mp3;
+    std::string loopIntro;
+    std::string loopBody;
+};
 struct SavedPictures {
     SavedPicture standing[3];
     std::vector<SavedPicture> sprites;  // kSpriteCount entries once read
+    SavedSound sound;
 };
 
-// The three passes over the layout. Each visits int and string fields in file order; a field the engine
-// does not keep (yet) still takes its place in the file, with its default written.
+// The three passes over the layout. Each visits int and string fields in file order.
 enum class SavePass { Write, Check, Read };
 
 // A slot's fields 1–78 (the snapshot proper): written from `state` into `out` (SavePass::Write), or read
