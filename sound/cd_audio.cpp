@@ -11,7 +11,9 @@
 #include "core/error_report.h"
 #include "core/script_reader.h"
 #include "core/variables.h"
+#include "graphics/archives.h"
 #include "platform/files.h"
+#include "platform/media_folders.h"
 #include "sound/sound_lookup.h"
 
 namespace vantrelle {
@@ -21,17 +23,44 @@ constexpr int kMaxLineVolume = 65535;
 constexpr int kMaxTracks = 99;
 constexpr const char* kTrackExtensions[] = {"ogg", "mp3", "flac", "wav"};
 
-std::string DiscFolder(const CdChannel& cd) { return cd.drive.empty() ? std::string("cd") : cd.drive; }
-
-// The file of track `n` on the disc, or std::nullopt.
-std::optional<std::string> TrackFile(const EngineState& state, int n) {
+// "cd\trackNN.EXT", the name of a track's file on the disc.
+std::string TrackName(int n, const char* ext) {
     char name[32];
+    std::snprintf(name, sizeof name, "cd\\track%02d.%s", n, ext);
+    return name;
+}
+
+// Whether the disc holds track `n`: in the game folder (or its archives), or in the folder of the medium
+// that `chkcdfile_ex` found.
+bool TrackExists(EngineState& state, int n) {
+    const std::string& drive = state.sound.cd.drive;
     for (const char* ext : kTrackExtensions) {
-        std::snprintf(name, sizeof name, "track%02d.%s", n, ext);
-        auto path = platform::ResolveGamePath(state.gameFolder, DiscFolder(state.sound.cd) + "/" + name);
-        if (path && platform::IsRegularFile(*path)) return path;
+        const std::string name = TrackName(n, ext);
+        if (!drive.empty()) {
+            if (platform::GameFileExists(drive, name)) return true;
+            continue;
+        }
+        if (platform::GameFileExists(state.gameFolder, name)) return true;
+        if (state.archives.archivesOn && FindInArchives(state, name)) return true;
     }
-    return std::nullopt;
+    return false;
+}
+
+// The file to play for track `n` (an archived track is extracted to the temporary folder).
+bool FindTrack(EngineState& state, int n, FoundSound& out) {
+    const std::string& drive = state.sound.cd.drive;
+    for (const char* ext : kTrackExtensions) {
+        const std::string name = TrackName(n, ext);
+        if (drive.empty()) {
+            if (FindSound(state, name, MissingSound::Quiet, out)) return true;
+            continue;
+        }
+        if (auto path = platform::ResolveGamePath(drive, name); path && platform::IsRegularFile(*path)) {
+            out = FoundSound{*path, false};
+            return true;
+        }
+    }
+    return false;
 }
 
 void ApplyLineVolume(EngineState& state) {
@@ -46,7 +75,7 @@ bool CdOpen(EngineState& state) {
     if (cd.deviceOpen) CdClose(state);
     cd.trackCount = 0;
     for (int n = kMaxTracks; n >= 1 && cd.trackCount == 0; --n)
-        if (TrackFile(state, n)) cd.trackCount = n;
+        if (TrackExists(state, n)) cd.trackCount = n;
     cd.deviceOpen = cd.trackCount > 0;
     cd.openFailed = !cd.deviceOpen;
     return cd.deviceOpen;
@@ -68,11 +97,15 @@ void CdStart(EngineState& state) {
     // A disc of one track holds only data.
     if (cd.trackCount == 1) return;
     const int track = std::min(cd.currentTrack, cd.trackCount);
-    const auto file = TrackFile(state, track);
+    FoundSound file;
     std::string error = "track " + std::to_string(track) + " is missing";
-    auto stream = file ? platform::OpenSoundStream(*file, error) : nullptr;
-    if (!stream) ReportError(state, "CD-DA再生エラー", error);
-    TraceSound(state, "cd plays track " + std::to_string(track) + (cd.loop ? " looping" : ""));
+    auto stream = FindTrack(state, track, file) ? platform::OpenSoundStream(file.path, error) : nullptr;
+    if (!stream) {
+        DeleteFound(file);
+        ReportError(state, "CD-DA再生エラー", error);
+    }
+    cd.copy.path = file.extracted ? file.path : std::string();
+    TraceSound(state, "cd start track" + std::to_string(track));
     state.sound.mixer->PlayStream(kCdVoice, std::move(stream), cd.loop, 0);
     ApplyLineVolume(state);
     cd.playing = true;
@@ -146,6 +179,8 @@ void CdStopNow(EngineState& state) {
     if (!cd.playing) return;
     cd.playing = false;
     state.sound.mixer->Stop(kCdVoice);
+    DeleteCopy(cd.copy);
+    TraceSound(state, "cd stop");
 }
 
 void CdClose(EngineState& state) {
@@ -167,8 +202,17 @@ void CdTrackEnded(EngineState& state) {
 }
 
 bool CdFindDrive(EngineState& state, std::string_view file) {
-    if (!platform::GameFileExists(state.gameFolder, "cd/" + std::string(file))) return false;
-    state.sound.cd.drive.clear();
+    // The game folder stands for the disc in the drive; a medium mounted on the desktop may hold it too.
+    std::string found;
+    if (!platform::GameFileExists(state.gameFolder, file)) {
+        for (const std::string& folder : platform::MountedMediaFolders())
+            if (platform::GameFileExists(folder, file)) {
+                found = folder;
+                break;
+            }
+        if (found.empty()) return false;
+    }
+    state.sound.cd.drive = found;
     CdStopNow(state);
     CdClose(state);
     return true;

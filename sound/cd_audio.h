@@ -1,6 +1,7 @@
-// CD audio: `play "*N"` plays track N. The disc is the game folder's "cd" folder (or the folder chosen as
-// the drive), its tracks the files "trackNN.ogg", ".mp3", ".flac" or ".wav" (NN two digits from 01; track
-// 01 is the data track of a mixed disc). The CD line's volume is the mixer's own, 0..65535.
+// CD audio: `play "*N"` plays track N. The disc is the game folder (with its archives), or the mounted
+// medium where `chkcdfile_ex` found its file; its tracks are the files "cd/trackNN.ogg", ".mp3", ".flac"
+// or ".wav" (NN two digits from 01; track 01 is the data track of a mixed disc). The CD line's volume is
+// the mixer's own, 0..65535.
 // Main thread only.
 #pragma once
 
@@ -21,7 +22,8 @@ void CdClose(EngineState& state);
 bool CdIsPlaying(EngineState& state);
 // The end of a track: a looping one plays again at once.
 void CdTrackEnded(EngineState& state);
-// Looks for `file` in the disc folder; true (and the disc closed, to be opened again) when it is there.
+// Looks for `file` in the game folder, then in every mounted medium; true when found (the folder found
+// becomes the disc, closed to be opened again).
 bool CdFindDrive(EngineState& state, std::string_view file);
 // The line volume on the mixer's scale; setting it applies to the playing track at once.
 int CdLineVolume(const EngineState& state);

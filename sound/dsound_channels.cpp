@@ -82,7 +82,8 @@ void DsPlay(EngineState& state, int ch, bool loop) {
     bank.loop[i] = loop;
     bank.playing[i] = true;
     if (ch < 50) bank.attenuation[i] = PlayAttenuation(state, ch);
-    if (bank.buffer[i]) state.sound.mixer->PlayClip(ch, bank.buffer[i], loop, bank.attenuation[i]);
+    if (!bank.buffer[i]) return;
+    state.sound.mixer->PlayClip(ch, bank.buffer[i], loop, bank.attenuation[i]);
 }
 
 void DsStop(EngineState& state, int ch) {
@@ -93,6 +94,7 @@ void DsStop(EngineState& state, int ch) {
     if (!bank.buffer[i]) return;
     bank.buffer[i].reset();
     state.sound.mixer->Stop(ch);
+    TraceSound(state, "dwave" + std::to_string(ch) + " stop");
 }
 
 void DsSetAttenuation(EngineState& state, int ch, int attenuation) {
@@ -157,11 +159,12 @@ void LoadEffect(EngineState& state, int ch, std::string_view name, DwaveAction a
     }
     const bool loaded = DsLoad(state, ch, found.path);
     DeleteFound(found);
+    const std::string channel = "dwave" + std::to_string(ch);
     if (!loaded) {
-        TraceSound(state, "channel " + std::to_string(ch) + " cannot decode " + std::string(name));
+        TraceSound(state, channel + " cannot decode " + std::string(name));
         return;
     }
-    TraceSound(state, "channel " + std::to_string(ch) + (loadOnly ? " loads " : " plays ") + std::string(name));
+    TraceSound(state, channel + (loadOnly ? " load " : " start ") + std::string(name));
     if (!loadOnly) DsPlay(state, ch, action == DwaveAction::PlayLoop);
 }
 

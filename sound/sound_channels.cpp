@@ -73,7 +73,7 @@ void ReleaseMp3(EngineState& state) {
 void StopMp3(EngineState& state, bool fade) {
     SoundState& sound = state.sound;
     if (!sound.mp3.playing || sound.mp3.name.empty()) return;
-    TraceSound(state, "music stops " + sound.mp3.name);
+    TraceSound(state, "music stop");
     if (fade && sound.volumes.musicFadeOutMs > 0 && !sound.mp3.voiceFlag) {
         const int a0 = MusicAttenuationNow(state);
         sound.mixer->SetMusicFadingOut(true);
@@ -127,6 +127,7 @@ void SetMusicAttenuation(EngineState& state, int attenuation) {
 
 void StopWaveChannel(EngineState& state) {
     WaveChannel& wave = state.sound.wave;
+    if (!wave.name.empty()) TraceSound(state, "wave stop");
     wave.loop = false;
     state.sound.mixer->Stop(kWaveVoice);
     DeleteCopy(wave.copy);
@@ -155,10 +156,10 @@ void PlayWaveChannel(EngineState& state, std::string_view name, bool loop) {
     std::string error;
     auto stream = platform::OpenSoundStream(found.path, error);
     if (!stream) {
-        TraceSound(state, "wave cannot decode " + wave.name + ": " + error);
+        TraceSound(state, "wave cannot decode " + wave.name);
         return;
     }
-    TraceSound(state, std::string(loop ? "wave loops " : "wave plays ") + wave.name);
+    TraceSound(state, "wave start " + wave.name);
     state.sound.mixer->PlayStream(kWaveVoice, std::move(stream), loop, 0);
 }
 
@@ -177,6 +178,7 @@ void StopClickVoice(EngineState& state) {
 void StopMidiChannel(EngineState& state) {
     MidiChannel& midi = state.sound.midi;
     if (!midi.open) return;
+    TraceSound(state, "midi stop");
     state.sound.mixer->Stop(kMidiVoice);
     DeleteCopy(midi.copy);
     midi.open = false;
@@ -204,14 +206,14 @@ void PlayMidiChannel(EngineState& state, std::string_view name, bool loop) {
     std::string error;
     auto stream = platform::OpenMidiStream(found.path, kOutputRate, error);
     if (!stream) {
-        TraceSound(state, "midi cannot play " + midi.name + ": " + error);
+        TraceSound(state, "midi cannot decode " + midi.name);
         DeleteFound(found);
         return;
     }
     midi.copy.path = found.extracted ? found.path : std::string();
     midi.open = true;
     midi.loop = loop;
-    TraceSound(state, std::string(loop ? "midi loops " : "midi plays ") + midi.name);
+    TraceSound(state, "midi start " + midi.name);
     state.sound.mixer->PlayStream(kMidiVoice, std::move(stream), loop, 0);
 }
 
@@ -231,7 +233,7 @@ void StartMp3Channel(EngineState& state, std::string_view name, bool loop) {
     std::string error;
     auto stream = OpenMusicStream(found.path, error);
     if (!stream) {
-        TraceSound(state, "music cannot decode " + mp3.name + ": " + error);
+        TraceSound(state, "music cannot decode " + mp3.name);
         DeleteFound(found);
         return;
     }
@@ -241,7 +243,7 @@ void StartMp3Channel(EngineState& state, std::string_view name, bool loop) {
     // that every round fades in.
     const int fadeIn = sound.volumes.musicFadeInMs;
     const bool mixerLoops = loop && fadeIn <= 0;
-    TraceSound(state, std::string(loop ? "music loops " : "music plays ") + mp3.name);
+    TraceSound(state, "music start " + mp3.name);
     if (fadeIn > 0) {
         const int target = MusicAttenuationNow(state);
         sound.mixer->PlayStream(kMusicVoice, std::move(stream), mixerLoops, 100);
@@ -265,7 +267,7 @@ void StopLoopBgm(EngineState& state) {
     SoundState& sound = state.sound;
     LoopBgm& lb = sound.loopBgm;
     if (lb.intro.empty()) return;
-    TraceSound(state, "loopbgm stops");
+    TraceSound(state, "loopbgm stop");
     if (sound.volumes.musicFadeOutMs > 0) {
         const int ch = LoopBgmPlayingChannel(state);
         RunFade(state, sound.volumes.musicFadeOutMs, MusicAttenuationNow(state), 100,
@@ -306,7 +308,7 @@ void StartLoopBgm(EngineState& state, std::string_view intro, std::string_view l
     bank.buffer[kLoopChannel] = loopClip;
     bank.attenuation[kLoopIntroChannel] = bank.attenuation[kLoopChannel] = a;
     bank.playing[kLoopIntroChannel] = true;
-    TraceSound(state, "loopbgm plays " + sound.loopBgm.intro + " then " + sound.loopBgm.loop);
+    TraceSound(state, "loopbgm start " + sound.loopBgm.intro + "," + sound.loopBgm.loop);
     sound.mixer->StartLoopBgm(std::move(introClip), std::move(loopClip), a);
 }
 

@@ -7,6 +7,7 @@
 #include "core/engine_state.h"
 #include "platform/file_writer.h"
 #include "sound/cd_audio.h"
+#include "sound/sound_channels.h"
 
 namespace vantrelle {
 namespace {
@@ -51,6 +52,8 @@ void OpenSoundDevice(EngineState& state) {
     Mixer* mixer = sound.mixer.get();
     sound.deviceOpen = state.platform->OpenAudio(platform::AudioFormat{kOutputRate, kOutputChannels},
                                                  [mixer](std::span<int16_t> out) { mixer->Mix(out); });
+    if (!sound.deviceOpen)
+        std::fprintf(stderr, "vantrelle: no sound device could be opened; the game plays on silently\n");
     sound.lastPullTicks = state.platform->Ticks();
     sound.pulledMs = 0;
 }
@@ -73,6 +76,8 @@ void RunMixerWithoutDevice(EngineState& state) {
 
 void CloseSoundDevice(EngineState& state) {
     SoundState& sound = state.sound;
+    // What still plays stops at once, as when the window goes.
+    if (state.platform) StopAllSoundForExit(state);
     if (state.platform && sound.deviceOpen) state.platform->CloseAudio();
     sound.deviceOpen = false;
     ApplyCdRestoreVolume(state);

@@ -72,7 +72,8 @@ struct DsoundBank {
     std::array<bool, kDsoundChannels> playing{};
 };
 
-// CD audio: tracks are the files "cd/trackNN.ogg" (or .mp3, .flac, .wav) of the game folder, NN from 01.
+// CD audio: tracks are the files "cd/trackNN.ogg" (or .mp3, .flac, .wav) of the game folder (or its
+// archives, or the medium `chkcdfile_ex` found), NN from 01.
 struct CdChannel {
     bool deviceOpen = false;
     int trackCount = 0;
@@ -80,7 +81,8 @@ struct CdChannel {
     bool playing = false;
     int currentTrack = -1;  // the track last asked for; -1: none (saved in save files)
     bool loop = false;      // saved in save files
-    std::string drive;      // the folder that holds the tracks; empty: the game folder's "cd"
+    std::string drive;      // the medium's folder that holds "cd/"; empty: the game folder
+    ExtractedCopy copy;     // the playing track, extracted from an archive
     int fadeOutMs = 1000;   // `cdfadeout`
     int notPlayingTicks = 0;
     int lineVolume = 65535;  // the CD line's volume on the mixer's scale 0..65535

@@ -212,9 +212,11 @@ TEST(SoundChannels, TraceNamesWhatStartsAndWhatCannotBeDecoded) {
     options.trace = true;
     const EngineRun run = RunEngineHeadless(game, options);
     ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("sound: channel 3 plays a.wav\n"), std::string::npos) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("sound: channel 4 cannot decode bad.wav\n"), std::string::npos);
-    EXPECT_NE(run.stderrText.find("sound: music loops a.wav\n"), std::string::npos);
+    EXPECT_NE(run.stderrText.find("sound: dwave3 start a.wav\n"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("sound: dwave4 cannot decode bad.wav\n"), std::string::npos);
+    EXPECT_NE(run.stderrText.find("sound: music start a.wav\n"), std::string::npos);
+    // The end of the game stops what still plays.
+    EXPECT_NE(run.stderrText.find("sound: music stop\n"), std::string::npos);
 }
 
 }  // namespace

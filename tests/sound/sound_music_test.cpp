@@ -83,6 +83,20 @@ TEST(CdAudio, StoppingFadesOverTheFadeTimeThenWaitsASecond) {
     }
 }
 
+TEST(CdAudio, ChkcdfileExLooksForTheDiscsFile) {
+    GameFolder game;
+    WriteDisc(game, 2);
+    game.WriteBytes("disc.id", "x");
+    game.Write("0.txt", "*define\nchkcdfile_ex %1,\"disc.id\"\nchkcdfile_ex %2,\"nowhere.id\"\ngame\n*start\nend\n");
+    EngineRunOptions options;
+    options.dumpVars = true;
+    const EngineRun run = RunEngineHeadless(game, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    const std::string vars = game.ReadBytes("vars.txt");
+    EXPECT_EQ(DumpedNumber(vars, 1), 1);
+    EXPECT_EQ(DumpedNumber(vars, 2), 0);
+}
+
 TEST(MusicStream, AfterAnMvVoiceMusicPlaysAtTheVoiceVolumeWithoutFading) {
     GameFolder game;
     game.WriteBytes("voice/hello.mp3", WavBytes(kRate, 1, Flat(441, 0)));
