@@ -87,14 +87,15 @@ TEST(CdAudio, ChkcdfileExLooksForTheDiscsFile) {
     GameFolder game;
     WriteDisc(game, 2);
     game.WriteBytes("disc.id", "x");
-    game.Write("0.txt", "*define\nchkcdfile_ex %1,\"disc.id\"\nchkcdfile_ex %2,\"nowhere.id\"\ngame\n*start\nend\n");
+    game.Write("0.txt", "*define\nchkcdfile_ex %301,\"disc.id\"\nchkcdfile_ex %302,\"nowhere.id\"\ngame\n*start\nend\n");
     EngineRunOptions options;
     options.dumpVars = true;
     const EngineRun run = RunEngineHeadless(game, options);
     ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
     const std::string vars = game.ReadBytes("vars.txt");
-    EXPECT_EQ(DumpedNumber(vars, 1), 1);
-    EXPECT_EQ(DumpedNumber(vars, 2), 0);
+    // Global variables, since the game block's start clears the others.
+    EXPECT_EQ(DumpedNumber(vars, 301), 1);
+    EXPECT_EQ(DumpedNumber(vars, 302), 0);
 }
 
 TEST(MusicStream, AfterAnMvVoiceMusicPlaysAtTheVoiceVolumeWithoutFading) {
