@@ -2,6 +2,9 @@
 // name is offered to user commands, built-in commands and voice shortcuts, and the errors for the rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,6 +195,45 @@ TEST(Dispatcher, TraceNamesEveryDispatchedCommandWithItsPlace) {
     RunMainLoop(s, false);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "0.txt:2 defsub\n0.txt:3 game\n0.txt:5 foo\n0.txt:8 return\n0.txt:5 _mov\n0.txt:6 definereset\n");
+}
+
+// The README lists the commands that are not built yet between two marker lines. Rewrite the list after
+// building commands: VANTRELLE_UPDATE_README=1 build/tests/core_tests --gtest_filter='CommandIndex.*Readme*'
+TEST(CommandIndex, WritesTheReadmesListOfCommandsNotBuiltWhenAsked) {
+    if (std::getenv("VANTRELLE_UPDATE_README") == nullptr) GTEST_SKIP() << "set VANTRELLE_UPDATE_README to rewrite the list";
+    InProcessEngine engine;
+    std::vector<std::string> names;
+    for (const IndexedCommand& command : CommandIndex()) {
+        const CommandEntry* entry = engine.state().commands.Find(command.name);
+        if (entry != nullptr && entry->handler == ReportCommandNotImplemented) names.emplace_back(command.name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string list;
+    size_t lineLength = 0;
+    for (const std::string& name : names) {
+        const std::string item = "`" + name + "`";
+        if (lineLength > 0 && lineLength + item.size() + 1 > 110) {
+            list += "\n";
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            list += " ";
+            ++lineLength;
+        }
+        list += item;
+        lineLength += item.size();
+    }
+    const std::string path = std::string(VANTRELLE_SOURCE_DIR) + "/README.md";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string readme = text.str();
+    const std::string begin = "<!-- commands not built yet: begin -->\n", finish = "<!-- commands not built yet: end -->";
+    const size_t from = readme.find(begin), to = readme.find(finish);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    readme.replace(from + begin.size(), to - from - begin.size(),
+                   std::to_string(names.size()) + " commands:\n" + list + "\n");
+    std::ofstream(path) << readme;
 }
 
 }  // namespace
