@@ -176,6 +176,8 @@ public:
     virtual void SetMenuBar(const MenuBar* bar) = 0;
     // Shows or hides the bar without forgetting it (full screen hides it until the pointer reaches the top).
     virtual void SetMenuBarVisible(bool visible) = 0;
+    // Opens the bar's first menu, as F10 or a lone Alt does on the desktop (nothing without a drawn bar).
+    virtual void OpenMenuBar() {}
 
     // ---- input
     // Takes one waiting event, or returns false when none is waiting. Never blocks, never advances the clock.

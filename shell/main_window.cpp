@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "core/engine_exit.h"
 #include "core/engine_state.h"
@@ -58,6 +59,7 @@ void OnMouseMove(EngineState& state, const Event& event) {
 }
 
 void OnMouseDown(EngineState& state, const Event& event) {
+    state.window.altAlone = false;  // Alt with a click is no menu key
     switch (event.button) {
     case MouseButton::Left: state.window.lastMessage = WindowMessage::LeftButtonDown; break;
     case MouseButton::Right: state.window.lastMessage = WindowMessage::RightButtonDown; break;
@@ -95,9 +97,12 @@ bool SwallowedF10(const EngineState& state, const Event& event) {
 void OnKeyUp(EngineState& state, const Event& event) {
     state.window.lastMessage = WindowMessage::KeyUp;
     if (SwallowedF10(state, event)) return;
+    const bool loneAlt = event.key == Key::Alt && std::exchange(state.window.altAlone, false);
     // Releasing Alt in full screen shows the bar, as the window system does for its menu key.
     if (event.key == Key::Alt && state.window.fullScreen && state.menu.hidden && !state.menu.removed)
         SetMenuHidden(state, false);
+    // F10, or Alt pressed and released with nothing else, opens the bar's first menu, as on every desktop.
+    if ((event.key == Key::F10 || loneAlt) && !state.menu.removed) state.platform->OpenMenuBar();
 }
 
 void PostCommand(EngineState& state, int command) {
@@ -219,6 +224,7 @@ void HandleWindowEvent(EngineState& state, const Event& event) {
     case Type::KeyDown:
         // Nothing else of a key press concerns the window: the games ask for keys by their state.
         state.window.lastMessage = WindowMessage::KeyDown;
+        state.window.altAlone = event.key == Key::Alt;  // any other key makes the Alt a chord
         break;
     case Type::KeyUp: OnKeyUp(state, event); break;
     case Type::Char: OnChar(state, event); break;

@@ -44,6 +44,7 @@ struct MainWindowState {
 
     // `getfunction` reports the function keys: F10 then reaches the game instead of the menu bar.
     bool functionKeysReported = false;
+    bool altAlone = false;  // Alt is down and no other key came since (its release opens the bar)
 
     // The About box: the version line and the line below it (Shift-JIS), set by `versionstr`.
     std::string versionString = "Vantrelle Version 2.49";

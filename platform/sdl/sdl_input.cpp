@@ -1,6 +1,8 @@
 // Input of the windowed backend: SDL events to engine events, key and button state, the pointer.
 #include <SDL.h>
 
+#include <utility>
+
 #include <cstring>
 #include <string_view>
 
@@ -237,9 +239,19 @@ void SdlPlatform::TranslateSdlEvent(const SDL_Event& sdlEvent) {
         event.wheel = sdlEvent.wheel.y * 120;
         break;
     case SDL_KEYDOWN:
+        // Escape closes an open menu and does nothing else: the game never sees it.
+        if (sdlEvent.key.keysym.sym == SDLK_ESCAPE && menuUi_ && menuUi_->MenuOpen()) {
+            menuUi_->CloseMenus();
+            escapeTaken_ = true;
+            Repaint();
+            return;
+        }
         TranslateKeyDown(sdlEvent);
         return;
     case SDL_KEYUP:
+        if (sdlEvent.key.keysym.sym == SDLK_ESCAPE && std::exchange(escapeTaken_, false)) {
+            return;
+        }
         event.key = KeyFromKeycode(sdlEvent.key.keysym.sym);
         if (event.key == Key::Unknown) {
             return;
@@ -326,6 +338,9 @@ void SdlPlatform::TranslateText(const char* utf8) {
 }
 
 bool SdlPlatform::IsKeyDown(Key key) const {
+    if (key == Key::Escape && escapeTaken_) {
+        return false;  // the press that closed a menu
+    }
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     ScancodePair codes = ScancodesOf(key);

@@ -273,6 +273,11 @@ void MenuBarUi::DrawItems(const std::vector<UiItem>& items, std::vector<int>& ch
         if (item.separator) {
             ImGui::Separator();
         } else if (!item.children.empty()) {
+            if (openFirstMenu_ && item.enabled) {
+                // The same id in the same place as BeginMenu's own, so BeginMenu finds its popup open.
+                ImGui::OpenPopup(item.label.c_str());
+                openFirstMenu_ = false;
+            }
             const bool open = ImGui::BeginMenu(item.label.c_str(), item.enabled);
             Remember(true, 0, item.sjisLabel);
             if (open) {

@@ -45,8 +45,10 @@ public:
 
     // Replaces the items shown (labels Shift-JIS). The next frame draws them.
     void SetModel(const MenuBar& bar);
-    // Closes every open popup (the bar is being hidden or removed).
+    // Closes every open popup (the bar is being hidden or removed, an item was chosen, Escape).
     void CloseMenus();
+    // Opens the first popup of the bar with the next frame (F10, a lone Alt).
+    void OpenFirstMenu() { openFirstMenu_ = true; }
     // Forgets the font texture after the renderer lost its device; the next frame makes it again.
     void ReleaseTextures();
 
@@ -104,6 +106,7 @@ private:
     bool pressTaken_[3] = {false, false, false};
     uint32_t lastTicks_ = 0;
     bool framed_ = false;              // a frame has been rendered (Render has draw data)
+    bool openFirstMenu_ = false;       // OpenFirstMenu asked for the first popup
 };
 
 }  // namespace vantrelle::platform

@@ -151,7 +151,21 @@ void SdlPlatform::RefreshMenuBar() {
     QueueMenuCommands(chosen);
 }
 
+void SdlPlatform::OpenMenuBar() {
+    if (!BarDrawn()) {
+        return;
+    }
+    menuUi_->OpenFirstMenu();
+    Repaint();
+}
+
 void SdlPlatform::QueueMenuCommands(const std::vector<int>& commands) {
+    if (!commands.empty() && menuUi_) {
+        // The menu closes with its choice, before the command runs (it may open a box and wait there), so
+        // no popup stays drawn behind it.
+        menuUi_->CloseMenus();
+        menuNeedsRepaint_ = true;
+    }
     for (int command : commands) {
         Event event;
         event.type = Event::Type::MenuCommand;

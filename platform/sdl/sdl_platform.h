@@ -74,6 +74,7 @@ public:
 
     void SetMenuBar(const MenuBar* bar) override;
     void SetMenuBarVisible(bool visible) override;
+    void OpenMenuBar() override;
 
     bool PollEvent(Event& event) override;
     void PostEvent(Event event) override;
@@ -198,6 +199,7 @@ private:
     // After the renderer, so that it goes first: its font texture belongs to the renderer.
     std::optional<MenuBarUi> menuUi_;
     bool menuNeedsRepaint_ = false;  // the bar took input since the last repaint
+    bool escapeTaken_ = false;       // an Escape press closed a menu: the game sees none of it until released
 
     int gameWidth_ = 640;
     int gameHeight_ = 480;

@@ -297,5 +297,59 @@ TEST_F(SdlMenuBarTest, FullScreenPutsTheBarOverThePictureAndHidesIt) {
     EXPECT_EQ(platform_->MenuBarBand(), 20);
 }
 
+TEST_F(SdlMenuBarTest, TheMenuKeyOpensTheFirstMenuAndEscapeClosesItUnseenByTheGame) {
+    MenuBar bar = SmallBar();
+    platform_->SetMenuBar(&bar);
+    Settle();
+    ASSERT_FALSE(platform_->MenuItemBounds(40002).has_value());
+    platform_->OpenMenuBar();  // what the engine does for F10 and a lone Alt
+    for (int i = 0; i < 20 && !platform_->MenuItemBounds(40002); ++i) {
+        SDL_Event e = Motion(kGameWidth - 10, kGameHeight);
+        SDL_PushEvent(&e);
+        Collect();
+    }
+    ASSERT_TRUE(platform_->MenuItemBounds(40002).has_value()) << "the first menu is open";
+
+    SDL_Event press{}, release{};
+    press.type = SDL_KEYDOWN;
+    press.key.windowID = SDL_GetWindowID(window_);
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.sym = SDLK_ESCAPE;
+    press.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    release = press;
+    release.type = SDL_KEYUP;
+    release.key.state = SDL_RELEASED;
+    SDL_PushEvent(&press);
+    std::vector<Event> events = Collect();
+    EXPECT_FALSE(platform_->MenuItemBounds(40002).has_value()) << "Escape closes the menu";
+    EXPECT_FALSE(platform_->IsKeyDown(Key::Escape));
+    SDL_PushEvent(&release);
+    for (const Event& e : Collect()) events.push_back(e);
+    for (const Event& e : events)
+        EXPECT_FALSE((e.type == Event::Type::KeyDown || e.type == Event::Type::KeyUp || e.type == Event::Type::Char) &&
+                     (e.key == Key::Escape || e.character == 27))
+            << "the game saw the Escape";
+
+    // With no menu open, Escape is the game's again.
+    SDL_PushEvent(&press);
+    events = Collect();
+    SDL_PushEvent(&release);
+    Collect();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].type, Event::Type::KeyDown);
+    EXPECT_EQ(events[0].key, Key::Escape);
+
+    // A chosen item closes its menu before the command runs: nothing of the popup stays on the screen,
+    // here the black picture, even before any further input.
+    const std::optional<PixelRect> full = OpenPopupShowing("画面", 40002);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_LT(DarkPixels(*full), full->width * full->height);
+    const PixelPoint c = Centre(*full);
+    events = ClickAt(c.x, c.y);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].command, 40002);
+    EXPECT_EQ(DarkPixels(*full), full->width * full->height) << "the popup is still drawn";
+}
+
 }  // namespace
 }  // namespace vantrelle::platform
