@@ -25,7 +25,7 @@
 #include "platform/instance_lock.h"
 #include "platform/platform.h"
 #include "platform/temp_folder.h"
-#include "plugin/plugin_results.h"
+#include "plugin/plugin_state.h"
 #include "shell/menu_bar.h"
 #include "sound/sound_state.h"
 #include "shell/window_state.h"
@@ -143,6 +143,7 @@ struct EngineState {
     std::vector<uint8_t> readTextRecord;  // one bit per script byte; empty until text output creates it
     PluginResults pluginResults;          // what the last plug-in call left for getret
     SoundState sound;                     // every sound channel and the mixer
+    PluginState plugins;                  // the DLL cache and the layer plug-in slots
 };
 
 }  // namespace vantrelle

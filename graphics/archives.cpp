@@ -12,6 +12,7 @@
 #include "core/sjis.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
+#include "plugin/plugin_library.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
 
@@ -214,27 +215,12 @@ using GetFileCall = int (*)(const char* archive, long position, const char* fold
                             void* progress, long data);
 constexpr unsigned int kNameCaseInsensitive = 0x80;
 
-// The plug-in for `readerPath` ("x.dll" is looked for as "x.so" in the game folder), loaded once.
-const platform::SharedLibrary* LoadReader(EngineState& state, std::string_view readerPath) {
-    std::string name(readerPath);
-    if (name.size() >= 4 && name.ends_with(".dll")) name.replace(name.size() - 4, 4, ".so");
-    const std::optional<std::string> host = platform::ResolveGamePath(state.gameFolder, name);
-    if (!host) return nullptr;
-    auto found = state.archives.readers.find(*host);
-    if (found != state.archives.readers.end()) return &found->second;
-    platform::SharedLibrary library;
-    std::string error;
-    if (!library.Open(*host, error)) return nullptr;
-    return &state.archives.readers.emplace(*host, std::move(library)).first->second;
-}
-
 // Asks the reader plug-in for the file; on success returns the host path of the copy it wrote.
 std::optional<std::string> ExtractWithReader(EngineState& state, const ExternalArchive& external,
                                              const std::string& archivePath, const std::string& workingName) {
-    const platform::SharedLibrary* reader = LoadReader(state, external.readerPath);
-    if (reader == nullptr) return std::nullopt;
-    auto getFileInfo = reinterpret_cast<GetFileInfoCall>(reader->Symbol("GetFileInfo"));
-    auto getFile = reinterpret_cast<GetFileCall>(reader->Symbol("GetFile"));
+    // The reader DLL comes from the shared DLL cache ("x.dll" is looked for as "x.so" in the game folder).
+    auto getFileInfo = reinterpret_cast<GetFileInfoCall>(FindPluginSymbol(state, external.readerPath, "GetFileInfo"));
+    auto getFile = reinterpret_cast<GetFileCall>(FindPluginSymbol(state, external.readerPath, "GetFile"));
     if (getFileInfo == nullptr || getFile == nullptr) return std::nullopt;
     // Larger than any reader's record; only the position word is read back.
     std::array<uint32_t, 256> info{};

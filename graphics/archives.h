@@ -134,8 +134,6 @@ struct ArchiveState {
 
     // Kept for the whole run.
     ArchiveIndexCache indexes;
-    // Reader plug-ins by host path, loaded on first use and kept loaded until exit.
-    std::unordered_map<std::string, platform::SharedLibrary> readers;
 };
 
 // The define-block defaults of every archive setting (called by the initialisation); the kept tables and

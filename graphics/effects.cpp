@@ -67,9 +67,7 @@ void RunKind(EngineState& state, int kind, int duration, const std::string& mask
 
 void ResetEffectSettings(EngineState& state) {
     EffectState& effects = state.effects;
-    std::vector<PluginLibrary> libraries = std::move(effects.pluginLibraries);
     effects = EffectState{};
-    effects.pluginLibraries = std::move(libraries);
     effects.table[0].kind = 0;
     effects.table[1].kind = 1;
 }

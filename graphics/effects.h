@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "graphics/surface.h"
-#include "plugin/plugin_library.h"
 
 namespace vantrelle {
 
@@ -28,7 +27,6 @@ struct EffectState {
     int effectSpeed = 0;    // 0 normal, 1 half durations, 2 every effect instant
     int effectBlank = 0;    // ms of pause after every effect other than kind 1
     bool effectCut = false; // while skipping, effects are instant instead of eight times faster
-    std::vector<PluginLibrary> pluginLibraries;  // by the name before the "/"; survives ResetEffectSettings
 };
 
 // The start-up values: the table as above, speed 0, blank 0, cut off. Opened plug-ins stay open.

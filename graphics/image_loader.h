@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "graphics/surface.h"
-#include "plugin/plugin_library.h"
 
 namespace vantrelle {
 
@@ -37,7 +36,6 @@ struct ImageState {
     // The file log is kept (`filelog`): every image file a load looks up is added to state.fileLog.
     bool fileLogOn = false;
     std::vector<ImagePluginEntry> plugins;            // in `spi` order, at most kMaxImagePlugins
-    std::vector<PluginLibrary> pluginLibraries;  // survives ResetImageSettings
 };
 
 // Every define-block image setting back to its start value (initialisation, `definereset`). Opened plug-in

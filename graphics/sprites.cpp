@@ -10,6 +10,7 @@
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
+#include "plugin/layer_plugins.h"
 
 namespace vantrelle {
 namespace {
@@ -145,7 +146,11 @@ void DrawSpriteRange(EngineState& state, int from, int to, const ClipRect& clip)
     Surface& scene = state.surfaces.scene;
     for (int i = from; i >= to; --i) {
         SpriteSlot& sprite = state.sprites.slots[size_t(i)];
-        if (!sprite.visible || !sprite.Loaded() || sprite.IsLayer()) continue;
+        if (!sprite.visible || !sprite.Loaded()) continue;
+        if (sprite.IsLayer()) {
+            DrawLayer(state, LayerNumberOf(sprite.name), clip);
+            continue;
+        }
         sprite.surface.Blit(scene, clip, sprite.x, sprite.y, state.screen.width, state.screen.height);
     }
 }
@@ -155,8 +160,14 @@ void AnimateCells(EngineState& state) {
     const platform::Platform& platform = *state.platform;
     bool redraw = false;
     for (SpriteSlot& sprite : state.sprites.slots) {
-        // Layer sprites would call their plug-in's Timer here; no layer plug-in can be attached yet.
-        if (!sprite.visible || sprite.surface.cellCount < 2 || !sprite.Loaded() || sprite.IsLayer()) continue;
+        if (sprite.visible && sprite.IsLayer()) {
+            if (TickLayer(state, LayerNumberOf(sprite.name), now)) {
+                MarkSpriteDirty(state, sprite);
+                redraw = true;
+            }
+            continue;
+        }
+        if (!sprite.visible || sprite.surface.cellCount < 2 || !sprite.Loaded()) continue;
         if (!Due(sprite.surface, now)) continue;
         // Input goes first: the rest of the pass waits for the next tick.
         if (platform.EventWaiting()) break;

@@ -97,10 +97,11 @@ void SetSpriteVisible(EngineState& state, int number, bool visible);
 // skip drawing the background under it.
 bool SpriteCoversScreen(const EngineState& state);
 // Composes the visible sprites numbered `from` down to `to` (inclusive, from ≥ to, both in 0..999) onto
-// the scene surface, clipped to `clip`. Layer sprites draw nothing until layer plug-ins exist. Called by
+// the scene surface, clipped to `clip`; a layer sprite calls its layer plug-in's Draw. Called by
 // RefreshScene for its two passes.
 void DrawSpriteRange(EngineState& state, int from, int to, const ClipRect& clip);
-// The animation tick: advances every visible animated sprite, then every standing image, whose cell time
+// The animation tick: calls the Timer of every visible layer sprite whose interval has passed, advances
+// every visible animated sprite, then every standing image, whose cell time
 // is over; marks only the changed rectangles, and when anything changed refreshes the dirty rectangle and
 // shows it with an instant transition. Stops looking further as soon as an input event waits. Called on
 // every pass of every wait.

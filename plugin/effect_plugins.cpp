@@ -21,7 +21,7 @@ namespace {
 // The Effect of the named plug-in, opening it on first use.
 VantEffect FindEffect(EngineState& state, const std::string& dllName) {
     return reinterpret_cast<VantEffect>(
-        FindPluginSymbol(state.gameFolder, state.effects.pluginLibraries, dllName, VANT_EFFECT_NAME));
+        FindPluginSymbol(state, dllName, VANT_EFFECT_NAME));
 }
 
 VantEffectSurface Describe(Surface& surface) {

@@ -22,7 +22,7 @@ namespace {
 // The GetPicture of the entry's library, opening it on first use.
 VantGetPicture FindGetPicture(EngineState& state, const std::string& dllName) {
     return reinterpret_cast<VantGetPicture>(
-        FindPluginSymbol(state.gameFolder, state.images.pluginLibraries, dllName, VANT_GET_PICTURE_NAME));
+        FindPluginSymbol(state, dllName, VANT_GET_PICTURE_NAME));
 }
 
 // Frees the plug-in's blocks however the call ends.

@@ -1,8 +1,9 @@
-// Opening plug-in shared objects once and finding their exports.
+// The DLL cache: opening plug-in shared objects once and finding their exports.
 #include "plugin/plugin_library.h"
 
 #include <optional>
 
+#include "core/engine_state.h"
 #include "graphics/image_spec.h"
 #include "platform/files.h"
 
@@ -14,13 +15,15 @@ std::string SharedObjectName(std::string_view dllName) {
     return name + ".so";
 }
 
-void* FindPluginSymbol(const std::string& gameFolder, std::vector<PluginLibrary>& opened,
-                       const std::string& dllName, const char* symbol) {
-    for (const PluginLibrary& loaded : opened)
+void* FindPluginSymbol(EngineState& state, const std::string& dllName, const char* symbol) {
+    std::vector<PluginLibrary>& slots = state.plugins.dlls.slots;
+    for (const PluginLibrary& loaded : slots)
         if (loaded.dllName == dllName) return loaded.library.IsOpen() ? loaded.library.Symbol(symbol) : nullptr;
-    PluginLibrary& loaded = opened.emplace_back();
+    if (slots.size() >= kDllCacheSlots) return nullptr;
+    if (slots.capacity() < kDllCacheSlots) slots.reserve(kDllCacheSlots);
+    PluginLibrary& loaded = slots.emplace_back();
     loaded.dllName = dllName;
-    if (std::optional<std::string> path = platform::ResolveGamePath(gameFolder, SharedObjectName(dllName))) {
+    if (std::optional<std::string> path = platform::ResolveGamePath(state.gameFolder, SharedObjectName(dllName))) {
         std::string error;
         loaded.library.Open(*path, error);
     }

@@ -451,7 +451,10 @@ TEST(ExternalArchives, OtherReadersAreAskedThroughTheirPlugin) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::ReadHostFile(name, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello from the plugin");
-    EXPECT_EQ(g.state().archives.readers.size(), 1u);
+    // Both names took a slot of the DLL cache, the one that failed to load too; the reader is loaded once.
+    ASSERT_EQ(g.state().plugins.dlls.slots.size(), 2u);
+    EXPECT_FALSE(g.state().plugins.dlls.slots[0].library.IsOpen());
+    EXPECT_TRUE(g.state().plugins.dlls.slots[1].library.IsOpen());
 
     for (std::string refused : {"zero-position.txt", "unknown.txt"}) {
         const std::string asked = refused;
