@@ -8,6 +8,7 @@
 #include "graphics/archives.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
+#include "plugin/plugin_library.h"
 #include "sound/wav_reader.h"
 
 namespace vantrelle {
@@ -54,7 +55,7 @@ bool ExpandWithPlugin(EngineState& state, const std::string& source, std::string
         if (plugin.extension != extension) continue;
         claimed = true;
         auto expand = reinterpret_cast<ExpandFunction>(
-            FindPluginSymbol(state.gameFolder, state.sound.pressPlugins, plugin.dllName, "expand"));
+            FindPluginSymbol(state, plugin.dllName, "expand"));
         if (expand == nullptr) return false;
         const std::string destination = state.tempFolder.Path() + "/" + tempName;
         platform::RemoveFile(destination);

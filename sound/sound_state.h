@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "plugin/plugin_library.h"
 #include "sound/mixer.h"
 
 namespace vantrelle {
@@ -106,7 +105,6 @@ struct SoundState {
     CdChannel cd;
     bool waveDemo = false;  // `mode_wave_demo`: effects play in skip mode too
     bool noDv = false;      // `nodv`: missing effect and voice files are skipped silently
-    std::vector<PluginLibrary> pressPlugins;  // sound-press plug-ins opened so far
 };
 
 }  // namespace vantrelle
