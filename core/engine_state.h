@@ -138,6 +138,7 @@ struct EngineState {
     Traps traps;
     SaveSettings saves;               // the save folder and the record names
     SaveSnapshot saveSnapshot;        // what the next save writes
+    Surface saveScreenshot;           // `getscreenshot`'s picture until savescreenshot or deletescreenshot
     bool saveSnapshotsOn = true;
     bool readSkipMode = true;
     std::vector<uint8_t> readTextRecord;  // one bit per script byte; empty until text output creates it

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -183,6 +184,30 @@ TEST(SaveFiles, KilledSavesLeaveAWholeFile) {
         waitpid(pid, nullptr, 0);
         EXPECT_EQ(game.ReadBytes("save1.dat").size(), size) << "round " << round;
     }
+}
+
+
+// getscreenshot averages the screen pixels each thumbnail pixel covers; savescreenshot writes it as a BMP
+// and forgets it, savescreenshot2 keeps it.
+TEST(SaveFiles, ScreenshotThumbnailsAreAveragedAndWrittenAsBmp) {
+    GameFolder game;
+    // Left half: a one-pixel black and white checkerboard; right half: red.
+    testing::WriteBmp(game, "bg.bmp", 640, 480, [](int x, int y) {
+        return x >= 320 ? 0xff0000 : ((x + y) % 2 ? 0xffffff : 0x000000);
+    });
+    game.Write("0.txt", "*define\ngame\n*start\nbg \"bg.bmp\",1\ngetscreenshot 64,48\nsavescreenshot2 \"a.bmp\"\n"
+                        "savescreenshot \"b.bmp\"\nsavescreenshot \"c.bmp\"\nend\n");
+    RunGame(game);
+    const std::string bmp = game.ReadBytes("a.bmp");
+    ASSERT_EQ(bmp.size(), size_t(54 + 64 * 3 * 48));
+    EXPECT_EQ(bmp, game.ReadBytes("b.bmp"));
+    EXPECT_FALSE(game.Exists("c.bmp"));  // nothing left to write
+    const auto pixel = [&](int x, int y) {  // blue, green, red of (x, y) counted from the top
+        const size_t at = 54 + size_t(47 - y) * 64 * 3 + size_t(x) * 3;
+        return std::array<int, 3>{uint8_t(bmp[at]), uint8_t(bmp[at + 1]), uint8_t(bmp[at + 2])};
+    };
+    for (int c : pixel(5, 5)) EXPECT_NEAR(c, 128, 1);
+    EXPECT_EQ(pixel(50, 20), (std::array<int, 3>{0, 0, 255}));
 }
 
 }  // namespace
