@@ -38,7 +38,10 @@ std::string ResolveGameFolder(const CommandLine& options) {
 
 // Refuses a second engine on the same game folder, as the player would otherwise corrupt its saves.
 void TakeInstanceLock(EngineState& state) {
-    if (state.instanceLock.Acquire(state.gameFolder) != platform::InstanceLock::Result::HeldByOther) return;
+    if (state.instanceLock.Acquire(state.gameFolder) != platform::InstanceLock::Result::HeldByOther) {
+        platform::RemoveOldLockFiles(platform::OldLockFolders());
+        return;
+    }
     state.platform->ShowMessageBox(platform::Utf8ToSjis("同時に二つ実行しないでください"), platform::Utf8ToSjis("起動エラー"),
                                    platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
     throw EngineExit{kExitBadStart};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vantrelle::platform {
 
@@ -29,5 +30,12 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Removes from `folders` the lock files "vantrelle-<16 hex digits>.lock" that engines of the time before
+// the folder lock left behind, one per game folder ever run: regular files of this user that no running
+// engine holds. Returns how many it removed.
+int RemoveOldLockFiles(const std::vector<std::string>& folders);
+// Where those engines kept them: $XDG_RUNTIME_DIR (when set) and /tmp.
+std::vector<std::string> OldLockFolders();
 
 }  // namespace vantrelle::platform

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +120,28 @@ TEST_F(InstanceLockTest, AKilledHolderNoLongerBlocks) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(lock.Acquire(folder), InstanceLock::Result::Acquired);
+}
+
+TEST_F(InstanceLockTest, OldLockFilesGoUnlessAnEngineStillHoldsThem) {
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"vantrelle-0123456789abcdef.lock", true},
+        {"vantrelle-fedcba9876543210.lock", false},  // held below
+        {"vantrelle-0123456789ABCDEF.lock", false},  // not the old engine's name
+        {"vantrelle-0123.lock", false},
+        {"other-0123456789abcdef.lock", false},
+    };
+    for (const auto& c : cases) runtime_.WriteBytes(c.name, "");
+    std::filesystem::create_symlink("vantrelle-0123456789ABCDEF.lock", runtime_.FullPath("vantrelle-aaaaaaaaaaaaaaaa.lock"));
+    const int held = open(runtime_.FullPath(cases[1].name).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(RemoveOldLockFiles({runtime_.Path()}), 1);
+    for (const auto& c : cases) EXPECT_EQ(runtime_.Exists(c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(runtime_.FullPath("vantrelle-aaaaaaaaaaaaaaaa.lock")));
+    close(held);
 }
 
 }  // namespace
