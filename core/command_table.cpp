@@ -30,10 +30,15 @@ bool IsVoiceShortcut(std::string_view name) {
 
 // --lenient: the statement of a command this engine does not know is passed over, to the ':' or ';' that
 // ends it outside strings or to its line end, with a line on stderr.
-void SkipUnknownStatement(EngineState& state, std::string_view name) {
+// A command of the other block is named as such.
+void SkipUnknownStatement(EngineState& state, std::string_view name, bool otherBlock, bool defineMode) {
     const ScriptLocation where = LocateScriptPosition(state.script, state.statementStart);
-    std::fprintf(stderr, "%s:%d: unknown command %.*s (skipped)\n", where.fileName.c_str(), where.line,
-                 int(name.size()), name.data());
+    if (otherBlock)
+        std::fprintf(stderr, "%s:%d: %.*s is not a command of the %s block (skipped)\n", where.fileName.c_str(),
+                     where.line, int(name.size()), name.data(), defineMode ? "define" : "game");
+    else
+        std::fprintf(stderr, "%s:%d: unknown command %.*s (skipped)\n", where.fileName.c_str(), where.line,
+                     int(name.size()), name.data());
     const ScriptImage& image = state.script;
     uint8_t quote = 0;
     while (true) {
@@ -75,7 +80,7 @@ void DispatchCommand(EngineState& state, std::string_view name, bool defineMode)
         return;
     }
     if (state.options.lenient) {
-        SkipUnknownStatement(state, name);
+        SkipUnknownStatement(state, name, entry != nullptr, defineMode);
         return;
     }
     ReportError(state, "構文エラー", FormatMessage("不正な命令\"%s\"です。", name));

@@ -110,7 +110,8 @@ TEST(ScriptCheck, ReadsTheScrambledForm) {
 
 TEST(Lenient, SkipsAMisspeltSettingAndGoesOn) {
     GameFolder game;
-    game.Write("0.txt", "*define\nsetwindw 1,\"a:b\",2;mov %1,5\ngame\n*start\nmov %2,3:frobnicate 1:mov %3,4\nend\n");
+    game.Write("0.txt", "*define\nsetwindw 1,\"a:b\",2;mov %1,5\ngame\n*start\nmov %2,3:frobnicate 1:mov %3,4\n"
+                        "clickstr \"。\",2:mov %4,5\nend\n");
     EngineRunOptions options;
     options.dumpVars = true;
     options.extraArgs = {"--lenient"};
@@ -118,7 +119,9 @@ TEST(Lenient, SkipsAMisspeltSettingAndGoesOn) {
     EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
     EXPECT_NE(run.stderrText.find("0.txt:2: unknown command setwindw (skipped)\n"), std::string::npos) << run.stderrText;
     EXPECT_NE(run.stderrText.find("0.txt:5: unknown command frobnicate (skipped)\n"), std::string::npos) << run.stderrText;
-    EXPECT_EQ(run.varsText, "%2=3\n%3=4\n");
+    EXPECT_NE(run.stderrText.find("0.txt:6: clickstr is not a command of the game block (skipped)\n"),
+              std::string::npos) << run.stderrText;
+    EXPECT_EQ(run.varsText, "%2=3\n%3=4\n%4=5\n");
 
     // Without it the script error stays.
     const EngineRun strict = RunEngineHeadless(game);
