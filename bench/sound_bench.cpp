@@ -129,7 +129,6 @@ void BM_DwaveToFirstSample(benchmark::State& st) {
         st.ResumeTiming();
     }
     st.counters["virtual_ms_to_first_sample"] = worstMs;
-    state->sound.mixer.reset(new Mixer);
     platform->CloseAudio();
     fs::remove_all(folder);
 }
