@@ -157,8 +157,9 @@ size_t Mixer::MixVoice(Voice& v, int32_t* acc, size_t frames) {
             const int16_t* s0 = src + (at - srcStart) * 2;
             const int16_t* s1 = at + 1 < srcEnd ? s0 + 2 : (v.clip && v.loop ? src : s0);
             const int32_t frac = int32_t((v.position >> 16) & 0xFFFF);
-            const int32_t l = s0[0] + (((s1[0] - s0[0]) * frac) >> 16);
-            const int32_t r = s0[1] + (((s1[1] - s0[1]) * frac) >> 16);
+            // A full-scale swing times the fraction needs more than 32 bits.
+            const int32_t l = s0[0] + int32_t((int64_t(s1[0] - s0[0]) * frac) >> 16);
+            const int32_t r = s0[1] + int32_t((int64_t(s1[1] - s0[1]) * frac) >> 16);
             acc[i * 2] += (l * gain) >> 16;
             acc[i * 2 + 1] += (r * gain) >> 16;
             v.position += v.step;

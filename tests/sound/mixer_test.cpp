@@ -68,6 +68,18 @@ TEST(Mixer, OtherRatesAreInterpolatedToTheOutputRate) {
     EXPECT_FALSE(mixer.Active(1));
 }
 
+TEST(Mixer, InterpolationOfFullScaleSwingsStaysInRange) {
+    // From the lowest sample to the highest between neighbours: the midpoint is near zero, not a wrap.
+    platform::PcmSound pcm{22050, 1, {-32768, 32767, -32768, 32767}};
+    Mixer mixer;
+    mixer.PlayClip(1, MakeClip(pcm), false, 0);
+    const auto out = Pull(mixer, 8);
+    EXPECT_EQ(out[0], -32768);
+    EXPECT_NEAR(out[2], 0, 1);
+    EXPECT_EQ(out[4], 32767);
+    EXPECT_NEAR(out[6], 0, 1);
+}
+
 TEST(Mixer, ALoopingStreamStartsAgainWithoutAGap) {
     Mixer mixer;
     mixer.PlayStream(kMusicVoice, std::make_unique<FlatStream>(1000, 1234), true, 0);
