@@ -257,10 +257,11 @@ void MenuBarUi::Frame(PixelSize windowSize, float scaleX, float scaleY, uint32_t
     // Decided by NewFrame from the pointer just given and the windows of the previous frame.
     wantsMouse_ = io.WantCaptureMouse;
     bounds_.clear();
-    if (ImGui::BeginMainMenuBar()) {
+    if (barShown_ && ImGui::BeginMainMenuBar()) {
         DrawItems(items_, chosen);
         ImGui::EndMainMenuBar();
     }
+    DrawBox();
     ImGui::Render();
     framed_ = true;
 }
@@ -292,6 +293,45 @@ void MenuBarUi::DrawItems(const std::vector<UiItem>& items, std::vector<int>& ch
         }
         ImGui::PopID();
     }
+}
+
+void MenuBarUi::ShowBox(std::optional<Box> box) {
+    box_ = std::move(box);
+    boxChoice_ = -1;
+    if (box_) {
+        CloseMenus();
+    }
+}
+
+void MenuBarUi::DrawBox() {
+    if (!box_) {
+        return;
+    }
+    // The picture is dimmed behind the box, which stays in the middle of the window whatever its size.
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 96));
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(200, 0), ImVec2(io.DisplaySize.x * 0.9f, io.DisplaySize.y * 0.9f));
+    const std::string title = box_->caption + "###vantrelle-box";
+    if (ImGui::Begin(title.c_str(), nullptr,
+                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+        ImGui::PushTextWrapPos(io.DisplaySize.x * 0.8f);
+        ImGui::TextUnformatted(box_->text.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::Spacing();
+        for (size_t i = 0; i < box_->buttons.size(); ++i) {
+            if (i > 0) {
+                ImGui::SameLine();
+            }
+            if (ImGui::Button(box_->buttons[i].c_str(), ImVec2(96, 0))) {
+                boxChoice_ = static_cast<int>(i);
+            }
+            Remember(false, -1 - static_cast<int>(i), {});  // buttons by -1, -2 for the tests
+        }
+    }
+    ImGui::End();
 }
 
 void MenuBarUi::Remember(bool popup, int command, std::string_view sjisLabel) {

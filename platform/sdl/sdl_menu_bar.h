@@ -71,6 +71,19 @@ public:
     std::optional<PixelRect> PopupBounds(std::string_view sjisLabel) const;
     // Whether any popup is open.
     bool MenuOpen() const;
+
+    // The engine's message box, drawn by the same frames over the picture: centred, modal, with one or two
+    // buttons (labels UTF-8). The bar is drawn only while `barShown` (a window without a bar can still
+    // show a box). BoxChoice is the index of the button clicked since ShowBox, or -1.
+    struct Box {
+        std::string caption;
+        std::string text;
+        std::vector<std::string> buttons;
+    };
+    void ShowBox(std::optional<Box> box);
+    bool BoxShown() const { return box_.has_value(); }
+    int BoxChoice() const { return boxChoice_; }
+    void SetBarShown(bool shown) { barShown_ = shown; }
     // Whether the last frame found the pointer over the bar or a popup (its look then follows the pointer).
     bool PointerOnBar() const { return wantsMouse_; }
 
@@ -107,6 +120,10 @@ private:
     uint32_t lastTicks_ = 0;
     bool framed_ = false;              // a frame has been rendered (Render has draw data)
     bool openFirstMenu_ = false;       // OpenFirstMenu asked for the first popup
+    std::optional<Box> box_;
+    int boxChoice_ = -1;
+    bool barShown_ = true;
+    void DrawBox();
 };
 
 }  // namespace vantrelle::platform

@@ -1,10 +1,16 @@
-// Modal message boxes of the windowed backend (SDL's own box), echoed to stderr.
+// Modal message boxes of the windowed backend, echoed to stderr: drawn inside the game window with the menu
+// bar's look (Dear ImGui, the Japanese face) and answered by mouse or by Y, N, C, Return and Escape; SDL's
+// own box where the window cannot show one (hidden, or ImGui unavailable).
 #include <SDL.h>
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform/termination_signals.h"
 #include "platform/text_encoding.h"
 
 namespace vantrelle::platform {
@@ -47,7 +53,90 @@ BoxButtons ButtonsFor(MessageBoxButtons buttons) {
     return {{{kReturn | kEscape, id(MessageBoxAnswer::Ok), "OK"}, {}}, 1, MessageBoxAnswer::Ok, MessageBoxAnswer::Ok};
 }
 
+// The answer a key gives: the letter of a button (Y, N, C, O), Return for the first, Escape for the last.
+std::optional<MessageBoxAnswer> KeyAnswer(SDL_Keycode key, MessageBoxButtons buttons) {
+    switch (buttons) {
+    case MessageBoxButtons::YesNo:
+        if (key == SDLK_y || key == SDLK_RETURN || key == SDLK_KP_ENTER) return MessageBoxAnswer::Yes;
+        if (key == SDLK_n || key == SDLK_ESCAPE) return MessageBoxAnswer::No;
+        return std::nullopt;
+    case MessageBoxButtons::OkCancel:
+        if (key == SDLK_o || key == SDLK_RETURN || key == SDLK_KP_ENTER) return MessageBoxAnswer::Ok;
+        if (key == SDLK_c || key == SDLK_ESCAPE) return MessageBoxAnswer::Cancel;
+        return std::nullopt;
+    case MessageBoxButtons::Ok:
+        if (key == SDLK_o || key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_SPACE)
+            return MessageBoxAnswer::Ok;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<PixelRect> SdlPlatform::BoxButtonBounds(int index) const {
+    return menuUi_ && menuUi_->BoxShown() ? menuUi_->ItemBounds(-1 - index) : std::nullopt;
+}
+
+std::optional<MessageBoxAnswer> SdlPlatform::WindowMessageBox(const std::string& text, const std::string& caption,
+                                                              MessageBoxButtons buttons) {
+    const bool shown = window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN) != 0;
+    if (!shown || !renderer_) {
+        return std::nullopt;
+    }
+    if (!menuUi_) {
+        std::optional<MenuBarUi> ui = MenuBarUi::Create(renderer_.get());
+        if (!ui) {
+            return std::nullopt;
+        }
+        menuUi_.emplace(std::move(*ui));
+        if (menuBar_) {
+            menuUi_->SetModel(*menuBar_);
+        }
+    }
+    const BoxButtons box = ButtonsFor(buttons);
+    MenuBarUi::Box model{caption, text, {}};
+    for (int i = 0; i < box.count; ++i) {
+        model.buttons.emplace_back(box.data[i].text);
+    }
+    menuUi_->ShowBox(std::move(model));
+    Repaint();
+    std::optional<MessageBoxAnswer> answer;
+    while (!answer) {
+        if (onBoxRound) {
+            onBoxRound();
+        }
+        if (PendingTerminationSignal() != 0) {
+            answer = box.refuse;  // the engine ends at its next look at the signal
+            break;
+        }
+        SDL_Event event;
+        while (!answer && SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYDOWN) {
+                answer = KeyAnswer(event.key.keysym.sym, buttons);
+            } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                answer = box.refuse;  // closing the window while asked is "no"
+            } else if (IsPointerEvent(event)) {
+                PixelSize window;
+                float scaleX = 1.0f, scaleY = 1.0f;
+                BarFrameGeometry(window, scaleX, scaleY);
+                std::vector<int> ignored;
+                menuUi_->Feed(event, window, scaleX, scaleY, SDL_GetTicks(), ignored);
+                if (menuUi_->BoxChoice() >= 0) {
+                    answer = static_cast<MessageBoxAnswer>(box.data[menuUi_->BoxChoice()].buttonid);
+                }
+            }
+            // Every other event of the window waits: the box is modal, as the desktop's boxes are.
+        }
+        if (!answer) {
+            Repaint();
+            SDL_Delay(10);
+        }
+    }
+    menuUi_->ShowBox(std::nullopt);
+    Repaint();
+    return answer;
+}
 
 MessageBoxAnswer SdlPlatform::ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
                                              MessageBoxButtons buttons, MessageBoxIcon icon) {
@@ -60,6 +149,9 @@ MessageBoxAnswer SdlPlatform::ShowMessageBox(std::string_view sjisText, std::str
         Repaint();  // the player reads the box over the picture as it is now
     }
 
+    if (std::optional<MessageBoxAnswer> answer = WindowMessageBox(text, caption, buttons)) {
+        return *answer;
+    }
     BoxButtons box = ButtonsFor(buttons);
     SDL_MessageBoxData data{};
     data.flags = BoxFlags(icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,10 @@ public:
     // empty when it is not on screen. For tests that click the bar as a player would.
     std::optional<PixelRect> MenuItemBounds(int command) const;
     std::optional<PixelRect> MenuPopupBounds(std::string_view sjisLabel) const;
+    // Where the message box drawn in the window has its button `index` (0 the left one); empty without a box.
+    std::optional<PixelRect> BoxButtonBounds(int index) const;
+    // Called on every round of a message box drawn in the window (tests answer it as a player would).
+    std::function<void()> onBoxRound;
 
 private:
     // SDL_Quit once everything below it is gone: declared first, destroyed last.
@@ -152,6 +157,10 @@ private:
     uint32_t ChooseTextureFormat() const;
     // Window size in units and drawable pixels per unit, as the bar is laid out in them.
     void BarFrameGeometry(PixelSize& window, float& scaleX, float& scaleY) const;
+
+    // the message box drawn in the window (sdl_message_box.cpp); nullopt when it cannot be drawn there
+    std::optional<MessageBoxAnswer> WindowMessageBox(const std::string& text, const std::string& caption,
+                                                     MessageBoxButtons buttons);
 
     // scaling (sdl_scaling.cpp): draws the texture into `destination` (drawable pixels) with the filter
     void DrawPicture(const PixelRect& destination);

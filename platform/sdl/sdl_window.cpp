@@ -180,7 +180,10 @@ void SdlPlatform::Repaint() {
     if (!renderer_) {
         return;
     }
-    const bool bar = BarDrawn();
+    if (menuUi_) {
+        menuUi_->SetBarShown(BarDrawn());
+    }
+    const bool bar = BarDrawn() || (menuUi_ && menuUi_->BoxShown());
     if (bar) {
         RefreshMenuBar();  // the bar follows the window's size and the model before it is drawn
     }

@@ -602,5 +602,60 @@ TEST_F(SdlWindowTest, TheModeMarkLiesOverTheCornerOnScreenOnly) {
     EXPECT_EQ(ScreenPixel(55, 12), GamePixel(55, 12));
 }
 
+TEST_F(SdlWindowTest, MessageBoxesAreDrawnInTheWindowAndAnswerToTheirKeys) {
+    auto& sdl = static_cast<SdlPlatform&>(*platform_);
+    ResizeWindow(320, 240);
+    const std::string text = "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";  // 終了しますか？
+    const std::string caption = "\x8F\x49\x97\xB9\x8A\x6D\x94\x46";                       // 終了確認
+    struct Case {
+        SDL_Keycode key;
+        MessageBoxButtons buttons;
+        MessageBoxAnswer expected;
+    };
+    for (const Case c : {Case{SDLK_n, MessageBoxButtons::YesNo, MessageBoxAnswer::No},
+                         Case{SDLK_y, MessageBoxButtons::YesNo, MessageBoxAnswer::Yes},
+                         Case{SDLK_ESCAPE, MessageBoxButtons::YesNo, MessageBoxAnswer::No},
+                         Case{SDLK_RETURN, MessageBoxButtons::OkCancel, MessageBoxAnswer::Ok},
+                         Case{SDLK_c, MessageBoxButtons::OkCancel, MessageBoxAnswer::Cancel}}) {
+        int rounds = 0;
+        bool drawn = false;
+        sdl.onBoxRound = [&] {
+            // The player looks at the box for a few rounds, then presses the key.
+            drawn = drawn || sdl.BoxButtonBounds(0).has_value();
+            if (++rounds == 3) {
+                SDL_Event key = KeyEvent(SDL_KEYDOWN, c.key);
+                SDL_PushEvent(&key);
+            }
+        };
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(platform_->ShowMessageBox(text, caption, c.buttons, MessageBoxIcon::Question), c.expected) << c.key;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[終了確認] 終了しますか？\n");
+        EXPECT_TRUE(drawn) << "the box is drawn in the window";
+        EXPECT_FALSE(sdl.BoxButtonBounds(0).has_value()) << "and gone after the answer";
+    }
+    // A click on a button answers too.
+    int rounds = 0;
+    sdl.onBoxRound = [&] {
+        std::optional<PixelRect> no = sdl.BoxButtonBounds(1);
+        if (++rounds < 3 || !no) return;
+        const int x = no->x + no->width / 2, y = no->y + no->height / 2;
+        for (SDL_Event e : {MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y),
+                            MouseButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y)}) {
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.windowID = SDL_GetWindowID(window_);
+            motion.motion.x = x;
+            motion.motion.y = y;
+            SDL_PushEvent(&motion);
+            SDL_PushEvent(&e);
+        }
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(platform_->ShowMessageBox(text, caption, MessageBoxButtons::YesNo, MessageBoxIcon::Question),
+              MessageBoxAnswer::No);
+    ::testing::internal::GetCapturedStderr();
+    sdl.onBoxRound = nullptr;
+}
+
 }  // namespace
 }  // namespace vantrelle::platform
