@@ -31,6 +31,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterSaveCommands(table);
     RegisterSelectionCommands(table);
     RegisterButtonCommands(table);
+    RegisterMenuCustomizationCommands(table);
     RegisterPluginCommands(table);
     RegisterDialectCommands(table);
     RegisterSoundCommands(table);

@@ -92,6 +92,7 @@ void RegisterRecordCommands(CommandTable& table);        // persist/persistent_r
 void RegisterSaveCommands(CommandTable& table);          // persist/save_commands.cpp
 void RegisterSelectionCommands(CommandTable& table);     // text/selection_commands.cpp
 void RegisterButtonCommands(CommandTable& table);        // text/button_commands.cpp
+void RegisterMenuCustomizationCommands(CommandTable& table);  // shell/menu_customization.cpp
 void RegisterPluginCommands(CommandTable& table);         // plugin/plugin_commands.cpp
 void RegisterDialectCommands(CommandTable& table);       // core/dialect_commands.cpp
 void RegisterSoundCommands(CommandTable& table);         // sound/sound_commands.cpp

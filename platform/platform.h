@@ -95,6 +95,7 @@ struct MenuItem {
     int command = 0;
     bool checked = false;
     bool enabled = true;
+    bool popup = false;  // a submenu even while it has no items (a script's empty "sub")
     std::vector<MenuItem> children;
 };
 struct MenuBar {

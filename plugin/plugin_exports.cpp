@@ -15,6 +15,7 @@
 #include "graphics/sprites.h"
 #include "plugin/plugin_call.h"
 #include "plugin/vantrelle_plugin.h"
+#include "shell/menu_customization.h"
 
 namespace vantrelle {
 namespace {
@@ -99,9 +100,9 @@ void VantGetWindowSize(int* width, int* height) {
 }
 
 void VantGetFontType(char* face, int* index) {
-    // The font menu has no list of faces yet, so the index is always left alone.
     WithEngine([&](EngineState& s) {
         if (face != nullptr) CopyText(s.text.currentFace, face, VANT_FONT_FACE_BYTES);
+        if (const int slot = FontMenuIndex(s, s.text.currentFace); slot >= 0 && index != nullptr) *index = slot;
     });
 }
 

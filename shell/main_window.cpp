@@ -14,6 +14,7 @@
 #include "shell/debug_window.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_commands.h"
+#include "shell/menu_customization.h"
 #include "sound/cd_audio.h"
 #include "sound/sound_channels.h"
 
@@ -137,6 +138,9 @@ bool CreateGameWindow(EngineState& state) {
         return false;
     state.platform->SetTitle(platform::Utf8ToSjis(std::filesystem::path(state.gameFolder).filename().string()));
     state.menu.bar = StandardMenuBar();
+    for (platform::MenuItem& popup : state.menu.bar.items)
+        if (!popup.children.empty() && popup.children.front().command == menu_command::kDefaultFont)
+            FillFontMenu(state, popup);
     PushMenuBar(state);
     return true;
 }

@@ -37,8 +37,9 @@ MenuItem Popup(std::string_view utf8, std::vector<MenuItem> children) {
 template <typename Items>
 auto FindIn(Items& items, int command) -> decltype(&items[0]) {
     for (auto& item : items) {
-        if (item.children.empty()) {
-            if (item.command == command) return &item;
+        if (item.children.empty() && !item.popup) {
+            // A separator has command 0 too, and the font menu's first face is command 0.
+            if (item.command == command && !(item.label.empty() && command == 0)) return &item;
         } else if (auto* found = FindIn(item.children, command)) {
             return found;
         }

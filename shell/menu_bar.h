@@ -7,6 +7,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -52,6 +54,8 @@ struct MenuBarState {
     bool rebuilt = false;         // `resetmenu`: the script built its own bar
     bool keepExtraItems = false;  // `mode_ext`: the auto-mode and volume items stay at the game's start
     int currentFontItem = menu_command::kDefaultFont;  // the checked entry of the font menu
+    bool textSpeedItem = false;   // `insertmenu` gave a "textspeed" item
+    std::vector<std::string> fontList;  // the font menu's faces (Shift-JIS); face k has command k
 };
 
 // The standard bar as the program's resources define it, with its initial check marks.

@@ -70,6 +70,13 @@ void ChooseDefaultFont(EngineState& state) {
     state.menu.currentFontItem = mc::kDefaultFont;
 }
 
+// A face of the font menu: it becomes the game's face.
+void ChooseFontFace(EngineState& state, int slot) {
+    state.text.gameFace = state.menu.fontList[size_t(slot)];
+    CheckMenuItem(state, slot, {state.menu.currentFontItem});
+    state.menu.currentFontItem = slot;
+}
+
 void AskReset(EngineState& state) {
     if (Box(state, platform::Utf8ToSjis("リセットしますか？"), "リセット確認", MessageBoxButtons::YesNo,
             MessageBoxIcon::Question) == MessageBoxAnswer::Yes)
@@ -184,7 +191,9 @@ void HandleMenuCommand(EngineState& state, int command) {
     case mc::kScaleSharp: ChooseScaleFilter(state, platform::ScaleFilter::Sharp); break;
     case mc::kScaleNearest: ChooseScaleFilter(state, platform::ScaleFilter::Nearest); break;
     case mc::kScaleLinear: ChooseScaleFilter(state, platform::ScaleFilter::Linear); break;
-    default: break;  // the entries of installed fonts come with the font menu, which has none yet
+    default:
+        if (command >= 0 && size_t(command) < state.menu.fontList.size()) ChooseFontFace(state, command);
+        break;
     }
 }
 

@@ -159,7 +159,8 @@ MenuBarUi::UiItem MenuBarUi::Convert(const MenuItem& item) {
     ui.command = item.command;
     ui.checked = item.checked;
     ui.enabled = item.enabled;
-    ui.separator = item.command == 0 && item.children.empty() && item.label.empty();
+    ui.separator = item.command == 0 && item.children.empty() && item.label.empty() && !item.popup;
+    ui.popup = item.popup || !item.children.empty();
     ui.children.reserve(item.children.size());
     for (const MenuItem& child : item.children) {
         ui.children.push_back(Convert(child));
@@ -273,7 +274,7 @@ void MenuBarUi::DrawItems(const std::vector<UiItem>& items, std::vector<int>& ch
         ImGui::PushID(static_cast<int>(i));
         if (item.separator) {
             ImGui::Separator();
-        } else if (!item.children.empty()) {
+        } else if (item.popup) {
             if (openFirstMenu_ && item.enabled) {
                 // The same id in the same place as BeginMenu's own, so BeginMenu finds its popup open.
                 ImGui::OpenPopup(item.label.c_str());
@@ -286,7 +287,7 @@ void MenuBarUi::DrawItems(const std::vector<UiItem>& items, std::vector<int>& ch
                 ImGui::EndMenu();
             }
         } else {
-            if (ImGui::MenuItem(item.label.c_str(), nullptr, item.checked, item.enabled) && item.command != 0) {
+            if (ImGui::MenuItem(item.label.c_str(), nullptr, item.checked, item.enabled)) {
                 chosen.push_back(item.command);
             }
             Remember(false, item.command, {});

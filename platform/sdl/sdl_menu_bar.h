@@ -95,6 +95,7 @@ private:
         bool checked = false;
         bool enabled = true;
         bool separator = false;
+        bool popup = false;  // drawn as a submenu, even an empty one
         std::vector<UiItem> children;
     };
     struct Bounds {
