@@ -10,6 +10,7 @@
 #include "graphics/sprites.h"
 #include "sound/sound_channels.h"
 #include "text/lookback.h"
+#include "text/right_click.h"
 #include "text/text_output.h"
 #include "text/text_window.h"
 #include "text/waits.h"
@@ -229,7 +230,10 @@ Step HandleMessage(Display& d) {
 }  // namespace
 
 int OpenLookbackDisplay(EngineState& state) {
-    if (state.lookback.pages.empty()) return 0;
+    if (state.lookback.pages.empty()) {
+        PlayMenuVoice(state, kVoiceEmptySlot);
+        return 0;
+    }
     // The page being written is kept aside and comes back when the display is left.
     const TextLayer pageText = state.textLayer;
     const bool composed = state.textWindow.composeWindow;

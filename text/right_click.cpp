@@ -187,8 +187,8 @@ private:
             ClearMenuScreen(state_);
             const int answer = YesNoPrompt(state_, name + platform::Utf8ToSjis("をロードします。よろしいですか？"));
             if (answer == 1) {
-                state_.textOutput.abortLine = true;
-                // A damaged slot is refused and leaves the game as it was, under the menu.
+                // A loaded game abandons the line it interrupted; a damaged slot is refused and leaves the
+                // game as it was, under the menu.
                 if (!LoadSlot(state_, slot + 1)) ReturnToGame();
                 return;
             }
