@@ -1,24 +1,19 @@
-// Fuzz target: any bytes read as a WAV file image by the effect channels' reader; whatever decodes is made
-// into a clip and mixed for a moment, at the rate the file claims.
+// Fuzz target: any bytes read as a WAV file image by the effect channels' reader: the layout search, then
+// the plain PCM samples when the layout names them, checked against the frames the layout promises.
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
-#include "sound/mixer.h"
 #include "sound/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vantrelle;
     const std::span<const uint8_t> file(data, size);
-    const auto layout = ParseWavLayout(file);
-    if (!layout || !IsPlainPcm(*layout)) return 0;
-    const platform::PcmSound pcm = DecodePlainPcm(file, *layout);
-    Mixer mixer;
-    // The last byte chooses looping and the volume, so the fuzzer reaches both paths of the mixer.
-    const uint8_t pick = size > 0 ? data[size - 1] : 0;
-    mixer.PlayClip(1, MakeClip(pcm), (pick & 1) != 0, pick % 101);
-    std::vector<int16_t> out(2 * 1500);
-    mixer.Mix(out);
+    const std::optional<WavLayout> layout = ParseWavLayout(file);
+    if (!layout) return 0;
+    if (layout->dataOffset > size || layout->dataSize > size - layout->dataOffset) __builtin_trap();
+    if (!IsPlainPcm(*layout)) return 0;
+    const platform::PcmSound sound = DecodePlainPcm(file, *layout);
+    if (sound.channels > 0 && sound.samples.size() % size_t(sound.channels) != 0) __builtin_trap();
     return 0;
 }

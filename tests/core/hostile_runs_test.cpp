@@ -159,6 +159,19 @@ TEST(OddSources, ReadfileOfAFifoLeavesTheVariableAsItWas) {
     EXPECT_EQ(run.varsText, "$0=before\n");
 }
 
+TEST(OddSources, SoundsThatAreFifosNeverHangThePlay) {
+    for (const char* play : {"wave \"se.wav\"", "mp3 \"bgm.ogg\"", "play \"bgm.ogg\""}) {
+        GameFolder game;
+        ASSERT_EQ(mkfifo(game.FullPath("se.wav").c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo(game.FullPath("bgm.ogg").c_str(), 0600), 0);
+        game.Write("0.txt", Game(std::string(play) + "\nwait 100"));
+        EngineRunOptions options;
+        options.timeoutSeconds = 10;
+        const EngineRun run = RunEngineHeadless(game, options);
+        EXPECT_NE(run.exitStatus, -1) << play << ": hung or crashed\n" << run.stderrText;
+    }
+}
+
 TEST(OddSources, AnEventsFileThatIsAFifoIsRefused) {
     GameFolder game;
     game.Write("0.txt", Game(""));

@@ -1,0 +1,26 @@
+// Fuzz target: any bytes read as a save slot's fields: the check pass that decides whether a slot can be
+// loaded, then, for bytes it accepts, the read pass into the engine state and the write pass back out.
+// A slot the check pass accepts may still run short in the read pass (the fuzzer finds such slots); the
+// reader then gives zeros and empty strings, never bytes beyond the file.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "fuzz/fuzz_engine.h"
+#include "persist/record_bytes.h"
+#include "persist/save_layout.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace vantrelle;
+    EngineState& state = fuzzing::FreshState();
+    const std::span<const uint8_t> bytes(data, size);
+    RecordReader check(bytes);
+    if (VisitSnapshotFields(state, SavePass::Check, nullptr, &check) < 0 || check.Short()) return 0;
+    RecordReader in(bytes);
+    SavedPictures pictures;
+    // A read that runs short gets zeros and empty strings, never bytes beyond the file.
+    VisitSnapshotFields(state, SavePass::Read, nullptr, &in, &pictures);
+    RecordWriter out;
+    VisitSnapshotFields(state, SavePass::Write, &out, nullptr);
+    return 0;
+}
