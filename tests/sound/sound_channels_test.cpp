@@ -203,6 +203,32 @@ TEST(SoundChannels, TheChosenVolumesComeBackInTheNextRun) {
     EXPECT_EQ(DumpedNumber(vars, 3), 25);
 }
 
+TEST(SoundChannels, SkipModeAndTheSoundSwitchSilenceEffectsButNotMusic) {
+    struct Case {
+        const char* what;
+        const char* define;
+        int menuCommand;  // chosen 5 ms into the game block
+        const char* command;
+        bool heard;
+    } cases[] = {
+        {"effect in skip mode", "", 40006, "dwave 1,", false},
+        {"wave in skip mode", "", 40006, "wave ", false},
+        {"effect in skip mode with mode_wave_demo", "mode_wave_demo", 40006, "dwave 1,", true},
+        {"music in skip mode", "", 40006, "bgm ", true},
+        {"effect with sound off", "", 40018, "dwave 1,", false},
+        {"music with sound off", "", 40018, "mp3 ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        game.WriteBytes("a.wav", WavBytes(kRate, 1, Flat(44100, 2000)));
+        const SoundRun r = RunWithAudio(game, std::string("wait 100\n") + c.command + "\"a.wav\"\nwait 300", c.define,
+                                        "+510 menu " + std::to_string(c.menuCommand) + "\n");
+        ASSERT_EQ(r.run.exitStatus, 0) << r.run.stderrText;
+        EXPECT_EQ(r.audio.Peak(0, r.audio.Frames()) != 0, c.heard);
+    }
+}
+
 TEST(SoundChannels, TraceNamesWhatStartsAndWhatCannotBeDecoded) {
     GameFolder game;
     game.WriteBytes("a.wav", WavBytes(kRate, 1, Flat(441, 100)));
