@@ -11,6 +11,7 @@
 #include "core/label_table.h"
 #include "core/main_loop.h"
 #include "core/script_image.h"
+#include "platform/text_encoding.h"
 
 namespace vantrelle {
 namespace {
@@ -56,6 +57,43 @@ void BM_LoadScriptAndBuildLabels(benchmark::State& bench) {
     bench.counters["labels"] = double(state->labels.Count());
 }
 BENCHMARK(BM_LoadScriptAndBuildLabels)->Unit(benchmark::kMillisecond);
+
+// Japanese text of about 2 MB in 20 files, written as Shift-JIS or as UTF-8 (which the loader converts).
+class JapaneseGame {
+public:
+    explicit JapaneseGame(bool utf8) {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vantrelle-bench-jp" + std::string(utf8 ? "u" : "s") + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        const std::string line = "これは物語の一行です。桜の咲く坂道を、二人は並んで歩いた。@\n";
+        const std::string text = utf8 ? line : platform::Utf8ToSjis(line);
+        // The same lines either way: 100 KB a file as Shift-JIS.
+        const size_t lines = 100 * 1024 / platform::Utf8ToSjis(line).size();
+        for (int f = 0; f < 20; ++f) {
+            std::string file = f == 0 ? "*define\ngame\n*start\n" : "";
+            for (size_t i = 0; i < lines; ++i) file += text;
+            std::ofstream(folder_ / (std::to_string(f) + ".txt"), std::ios::binary) << file;
+        }
+    }
+    ~JapaneseGame() { std::filesystem::remove_all(folder_); }
+    std::string Path() const { return folder_.string(); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The cost of accepting UTF-8: the same story read as Shift-JIS (0) and as UTF-8 converted on loading (1).
+void BM_LoadJapaneseScript(benchmark::State& bench) {
+    static JapaneseGame sjis(false), utf8(true);
+    const JapaneseGame& game = bench.range(0) == 1 ? utf8 : sjis;
+    ScriptImage image;
+    for (auto _ : bench) {
+        image = ReadScriptImage(game.Path());
+        benchmark::DoNotOptimize(image.length);
+    }
+    bench.counters["image_bytes"] = double(image.length);
+}
+BENCHMARK(BM_LoadJapaneseScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_JumpToLastLabel(benchmark::State& bench) {
     auto state = std::make_unique<EngineState>();
