@@ -10,6 +10,9 @@
 namespace vantrelle::platform {
 namespace {
 
+struct ConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
 struct PatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
@@ -50,12 +53,20 @@ std::string FamilyName(FcPattern* font) {
 }  // namespace
 
 std::vector<std::string> FixedPitchJapaneseFamilies(size_t limit) {
-    if (FcInit() == FcFalse) return {};
-    std::unique_ptr<FcPattern, PatternDeleter> pattern(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja")));
+    // A configuration of our own, destroyed after the listing: fontconfig's process-wide default is never
+    // released.
+    std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+    if (!config) return {};
+    std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+    if (FcLangSet* japanese = FcLangSetCreate()) {
+        FcLangSetAdd(japanese, reinterpret_cast<const FcChar8*>("ja"));
+        if (pattern) FcPatternAddLangSet(pattern.get(), FC_LANG, japanese);  // copies the set
+        FcLangSetDestroy(japanese);
+    }
     std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
         FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, FC_FONTFORMAT, nullptr));
     if (!pattern || !objects) return {};
-    std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+    std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
     if (!fonts) return {};
     std::set<std::string> families;
     for (int i = 0; i < fonts->nfont; ++i) {
