@@ -1,7 +1,6 @@
 // Fuzz target: any bytes read as a save slot's fields: the check pass that decides whether a slot can be
 // loaded, then, for bytes it accepts, the read pass into the engine state and the write pass back out.
-// A slot the check pass accepts may still run short in the read pass (the fuzzer finds such slots); the
-// reader then gives zeros and empty strings, never bytes beyond the file.
+// The read pass must then find every field the check pass saw.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (VisitSnapshotFields(state, SavePass::Check, nullptr, &check) < 0 || check.Short()) return 0;
     RecordReader in(bytes);
     SavedPictures pictures;
-    // A read that runs short gets zeros and empty strings, never bytes beyond the file.
     VisitSnapshotFields(state, SavePass::Read, nullptr, &in, &pictures);
+    if (in.Short()) __builtin_trap();
     RecordWriter out;
     VisitSnapshotFields(state, SavePass::Write, &out, nullptr);
     return 0;

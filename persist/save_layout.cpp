@@ -28,6 +28,12 @@ public:
             if (pass_ == SavePass::Read) set(v);
         }
     }
+    // A number the rest of the layout depends on (the version, the call stack's depth): taken from the file
+    // in the check pass as well, so that the check reads exactly the fields the read pass will.
+    void Layout(int32_t& local) {
+        if (pass_ == SavePass::Write) out_->Int(local);
+        else local = in_->Int();
+    }
     void String(std::string& field, size_t capacity) {
         Text(field, capacity, [&](std::string v) { field = std::move(v); });
     }
@@ -135,7 +141,7 @@ void VisitVariables(Fields& f, EngineState& s) {
 void VisitCallStack(Fields& f, EngineState& s) {
     CallStack& stack = s.callStack;
     int32_t depth = stack.depth;
-    f.Value(depth, [&](int32_t v) { depth = v; });
+    f.Layout(depth);
     if (f.Pass() != SavePass::Write && (depth < 0 || depth > kCallStackSize)) {
         f.Refuse();
         depth = std::clamp(depth, 0, kCallStackSize);
@@ -208,7 +214,7 @@ int32_t VisitSnapshotFields(EngineState& s, SavePass pass, RecordWriter* out, Re
     if (pass != SavePass::Read) pictures = nullptr;
     Fields f(pass, out, in);
     int32_t version = 1;
-    f.Value(1, [&](int32_t v) { version = v; });
+    f.Layout(version);
     VisitTextWindow(f, s);
     VisitScene(f, s, pictures);
     VisitSprites(f, s, pictures);
