@@ -35,6 +35,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterPluginCommands(table);
     RegisterDialectCommands(table);
     RegisterSoundCommands(table);
+    RegisterMovieCommands(table);
     RegisterCommandIndex(table);
 }
 

@@ -96,6 +96,7 @@ void RegisterMenuCustomizationCommands(CommandTable& table);  // shell/menu_cust
 void RegisterPluginCommands(CommandTable& table);         // plugin/plugin_commands.cpp
 void RegisterDialectCommands(CommandTable& table);       // core/dialect_commands.cpp
 void RegisterSoundCommands(CommandTable& table);         // sound/sound_commands.cpp
+void RegisterMovieCommands(CommandTable& table);         // sound/movie_commands.cpp
 void RegisterCommandIndex(CommandTable& table);         // core/command_index.cpp
 
 }  // namespace vantrelle

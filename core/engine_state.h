@@ -27,6 +27,7 @@
 #include "platform/temp_folder.h"
 #include "plugin/plugin_state.h"
 #include "shell/menu_bar.h"
+#include "sound/movie_player.h"
 #include "sound/sound_state.h"
 #include "shell/window_state.h"
 #include "text/click_cursors.h"
@@ -145,6 +146,7 @@ struct EngineState {
     PluginResults pluginResults;          // what the last plug-in call left for getret
     SoundState sound;                     // every sound channel and the mixer
     PluginState plugins;                  // the DLL cache and the layer plug-in slots
+    MovieState movie;                     // the movie on screen, if any
 };
 
 }  // namespace vantrelle

@@ -67,6 +67,7 @@ void RunExitActions(EngineState& state) {
     RunGuarded("variable dump", [&] {
         if (!state.options.dumpVarsPath.empty()) WriteVariableDump(state, state.options.dumpVarsPath);
     });
+    RunGuarded("movie", [&] { MovieRelease(state); });
     RunGuarded("audio output", [&] { CloseSoundDevice(state); });
     RunGuarded("records", [&] { PersistAll(state); });
     state.tempFolder.Remove();

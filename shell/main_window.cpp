@@ -210,6 +210,7 @@ bool RunWindowTimerIfDue(EngineState& state) {
     window.lastMessage = WindowMessage::Timer;
     CheckCdLoop(state);
     SoundTimerTick(state);
+    MovieLoopTick(state);
     return true;
 }
 

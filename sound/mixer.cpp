@@ -312,6 +312,7 @@ void Mixer::ApplyMusicGains(int a) {
     voices_[kLoopChannel].gain = gain;
     pendingLoopAttenuation_ = a;
     if (voices_[kMusicVoice].active) voices_[kMusicVoice].gain = gain;
+    if (voices_[kMovieVoice].active) voices_[kMovieVoice].gain = gain;
 }
 
 void Mixer::SetMusicAttenuation(int a) {

@@ -29,7 +29,8 @@ inline constexpr int kWaveVoice = 52;
 inline constexpr int kMidiVoice = 53;
 inline constexpr int kMusicVoice = 54;  // mp3/bgm and `mv` voices
 inline constexpr int kCdVoice = 55;
-inline constexpr int kMixerVoices = 56;
+inline constexpr int kMovieVoice = 56;  // the sound of the movie on screen
+inline constexpr int kMixerVoices = 57;
 // The sound thread's duties run once every 397 output frames (9 ms).
 inline constexpr size_t kSoundPassFrames = 397;
 
@@ -93,8 +94,8 @@ public:
 
     // ---- the music level
     MusicLevel Music() const;
-    // Music's attenuation becomes `a` unless the music stream serves voices; channels 50 and 51 and a
-    // playing music stream sound at `a`.
+    // Music's attenuation becomes `a` unless the music stream serves voices; channels 50 and 51, a
+    // playing music stream and a playing movie sound at `a`.
     void SetMusicAttenuation(int a);
     void SetMusicBase(int a);
     void SetDucking(bool on);
