@@ -161,8 +161,9 @@ public:
         if (!haveAhead_) {
             if (!decoder_.Next(ahead_.get())) return false;
             haveAhead_ = true;
+            aheadMs_ = AheadTimeMs();
         }
-        timeMs = AheadTimeMs();
+        timeMs = aheadMs_;
         return true;
     }
 
@@ -217,6 +218,7 @@ private:
     ScalePtr scale_;
     bool haveAhead_ = false;
     bool haveCurrent_ = false;
+    int64_t aheadMs_ = 0;
     int64_t framesCounted_ = 0;
     int64_t firstMs_ = AV_NOPTS_VALUE;
 };
@@ -263,7 +265,7 @@ private:
     bool MakeResampler() {
         const AVCodecContext* c = decoder_.Codec();
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout in;
+        AVChannelLayout in{};  // copying into a layout first frees what it held
         if (c->ch_layout.nb_channels <= 0 || c->ch_layout.nb_channels > 8 || c->sample_rate < 1000 ||
             c->sample_rate > 384000)
             return false;

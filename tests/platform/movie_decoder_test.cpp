@@ -33,6 +33,8 @@ TEST(MovieDecoder, FramesComeInOrderWithTheirTimesAndScaleToAnySize) {
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(video->Peek(at)) << i;
         EXPECT_EQ(at, i * 40);
+        ASSERT_TRUE(video->Peek(at));
+        EXPECT_EQ(at, i * 40) << "looking again changes nothing";
         video->Take();
         const uint32_t want = i < 5 ? 0xff0000 : 0x0000ff;
         EXPECT_TRUE(NearColour(ColourAt(*video, 64, 48, 32, 24), want)) << i;

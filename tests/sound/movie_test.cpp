@@ -1,0 +1,177 @@
+// Movies as a headless game plays them: frames in the movie rectangle at fixed virtual times, the last frame
+// kept, the sound in the output, click-stop, asynchronous movies beside the script, and files that cannot
+// be played.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/sound/sound_fixtures.h"
+#include "tests/support/movie_fixtures.h"
+#include "tests/support/screenshot.h"
+
+namespace vantrelle::testing {
+namespace {
+
+constexpr uint32_t kRed = 0xff0000, kBlue = 0x0000ff, kGreen = 0x00ff00;
+
+// A second of movie: half a second red, half a second blue, with a 441 Hz tone.
+void WriteRedBlue(const GameFolder& game, const char* name = "m.avi") {
+    WriteColourMovie(game, name, 64, 48, TwoColours(kRed, kBlue, 13), 441);
+}
+
+struct Shots {
+    SoundRun run;
+    std::vector<Screenshot> shots;
+};
+
+// Runs `body` with --audio-out, taking the screenshots s0.png, s1.png… at the given virtual times (ms from
+// the start of the output; the game block starts at kGameStartMs).
+Shots RunWithShots(const GameFolder& game, const std::string& body, std::vector<int> atMs, std::string events = "",
+                   const std::string& define = "") {
+    int last = 0;
+    for (size_t i = 0; i < atMs.size(); ++i) {
+        events += "+" + std::to_string(atMs[i] - last) + " shot s" + std::to_string(i) + ".png\n";
+        last = atMs[i];
+    }
+    Shots result;
+    result.run = RunWithAudio(game, body, define, events);
+    for (size_t i = 0; i < atMs.size(); ++i)
+        result.shots.push_back(ReadScreenshot(game.FullPath("s" + std::to_string(i) + ".png")));
+    return result;
+}
+
+TEST(Movies, FramesShowInTheRectangleByTheirTimesAndTheLastOneStays) {
+    GameFolder game;
+    WriteRedBlue(game);
+    const Shots r = RunWithShots(game, "bg #00ff00,1\nmovie \"m.avi\",pos,100,80,320,240\nwait 500",
+                                 {kGameStartMs + 200, kGameStartMs + 800, kGameStartMs + 1300});
+    ASSERT_EQ(r.run.run.exitStatus, 0) << r.run.run.stderrText;
+    for (const Screenshot& s : r.shots) ASSERT_TRUE(s.Loaded());
+    struct Probe {
+        int shot, x, y;
+        uint32_t colour;
+    } probes[] = {
+        {0, 260, 200, kRed},   {0, 100, 80, kRed},   {0, 419, 319, kRed},  // inside, at both corners
+        {0, 99, 200, kGreen},  {0, 420, 200, kGreen}, {0, 260, 79, kGreen}, {0, 260, 320, kGreen},
+        {1, 260, 200, kBlue},  {1, 50, 50, kGreen},
+        {2, 260, 200, kBlue},  {2, 419, 319, kBlue},  {2, 99, 79, kGreen},  // after the end: the last frame
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(NearColour(r.shots[size_t(p.shot)].Rgb(p.x, p.y), p.colour))
+            << "shot " << p.shot << " at " << p.x << "," << p.y << ": " << std::hex << r.shots[size_t(p.shot)].Rgb(p.x, p.y);
+}
+
+TEST(Movies, TheSoundPlaysThroughTheMixerWhileThePictureRuns) {
+    GameFolder game;
+    WriteRedBlue(game);
+    const SoundRun r = RunWithAudio(game, "mpegplay \"m.avi\",0\nwait 500");
+    ASSERT_EQ(r.run.exitStatus, 0) << r.run.stderrText;
+    const size_t start = FrameAt(kGameStartMs);
+    EXPECT_NEAR(r.audio.Rms(start + FrameAt(100), start + FrameAt(900)), 8000 / std::sqrt(2.0), 700);
+    EXPECT_EQ(r.audio.Peak(start + FrameAt(1150), start + FrameAt(1450)), 0) << "silent after the movie";
+}
+
+// How long the script stood in the movie command: `resettimer` before and `gettimer %1` after.
+TEST(Movies, AClickEndsTheMovieOnlyWhenTheCommandAllowsIt) {
+    struct Case {
+        const char* command;
+        bool clickStops;
+    } cases[] = {
+        {"mpegplay \"m.avi\",1", true},
+        {"mpegplay \"m.avi\",0", false},
+        {"avi \"m.avi\",1", true},
+        {"avi \"m.avi\",0", false},
+        {"movie \"m.avi\",click", true},
+        {"movie \"m.avi\"", false},
+        {"mpegplay2 %2,\"m.avi\",1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        GameFolder game;
+        WriteRedBlue(game);
+        game.Write("0.txt", std::string("*define\ngame\n*start\nresettimer\n") + c.command + "\ngettimer %1\nend\n");
+        EngineRunOptions options;
+        options.dumpVars = true;
+        options.events = "+" + std::to_string(kGameStartMs + 300) + " click 10 10\n";
+        const EngineRun run = RunEngineHeadless(game, options);
+        ASSERT_EQ(run.exitStatus, 0) << run.stdoutText << run.stderrText;
+        const int ms = DumpedNumber(run.varsText, 1);
+        if (c.clickStops) {
+            EXPECT_GE(ms, 290);
+            EXPECT_LE(ms, 400);
+        } else {
+            EXPECT_GE(ms, 1030);
+            EXPECT_LE(ms, 1200);
+        }
+    }
+}
+
+TEST(Movies, AnAsynchronousMoviePlaysBesideTheScriptUntilMovieStop) {
+    GameFolder game;
+    WriteColourMovie(game, "long.avi", 64, 48, TwoColours(kRed, kBlue, 50), 441);  // four seconds
+    const Shots r = RunWithShots(
+        game, "movie \"long.avi\",pos,0,0,200,100,async\nmov %1,7\nwait 2500\nmovie stop\nmov %2,8\nwait 1000",
+        {kGameStartMs + 300, kGameStartMs + 2300, kGameStartMs + 3000});
+    ASSERT_EQ(r.run.run.exitStatus, 0) << r.run.run.stderrText;
+    EXPECT_TRUE(NearColour(r.shots[0].Rgb(100, 50), kRed));
+    EXPECT_TRUE(NearColour(r.shots[1].Rgb(100, 50), kBlue));
+    EXPECT_TRUE(NearColour(r.shots[2].Rgb(100, 50), kBlue)) << "the frame shown at the stop stays";
+    EXPECT_EQ(r.shots[2].Rgb(300, 300), 0u);
+    const size_t start = FrameAt(kGameStartMs);
+    EXPECT_GT(r.run.audio.Rms(start + FrameAt(200), start + FrameAt(2400)), 4000);
+    EXPECT_EQ(r.run.audio.Peak(start + FrameAt(2550), start + FrameAt(3400)), 0) << "movie stop ends the sound";
+}
+
+TEST(Movies, ALoopingAsynchronousMovieStartsAgainAtItsEnd) {
+    GameFolder game;
+    WriteRedBlue(game);
+    const Shots r = RunWithShots(game, "movie \"m.avi\",loop,async\nwait 2000\nmovie stop",
+                                 {kGameStartMs + 1200, kGameStartMs + 1800});
+    ASSERT_EQ(r.run.run.exitStatus, 0) << r.run.run.stderrText;
+    EXPECT_TRUE(NearColour(r.shots[0].Rgb(320, 240), kRed)) << std::hex << r.shots[0].Rgb(320, 240);
+    EXPECT_TRUE(NearColour(r.shots[1].Rgb(320, 240), kBlue)) << std::hex << r.shots[1].Rgb(320, 240);
+}
+
+TEST(Movies, FilesThatCannotBePlayed) {
+    struct Case {
+        const char* what;
+        const char* define;
+        const char* body;
+        int status;
+        const char* output;  // expected in what the run printed; empty: nothing to check
+        int result;          // %1 after the run (when it ended normally)
+    } cases[] = {
+        {"a good movie gives 1", "", "mpegplay2 %1,\"m.avi\",0", 0, "", 1},
+        {"a file that is no movie gives 0", "", "mov %1,5\nmpegplay2 %1,\"bad.avi\",0", 0, "", 0},
+        {"movie on a file that is no movie goes on", "", "movie \"bad.avi\"\nmov %1,3", 0, "", 3},
+        {"a missing file is a load error", "", "mpegplay \"none.avi\",0", 1, "ファイルnone.aviを開けません。", 0},
+        {"the load error titled", "", "movie \"none.avi\"", 1, "[ロードエラー]", 0},
+        {"noloaderror goes on", "noloaderror", "avi \"none.avi\",0\nmov %1,4", 0, "", 4},
+        {"movie with a wrong word", "", "movie \"m.avi\",fast", 1, "movie命令に与えるパラメータが間違っています。", 0},
+        {"movie s… other than stop", "", "movie start", 1, "movie命令への指定が間違っています。", 0},
+        {"mpegplay2 without a variable", "", "mpegplay2 \"m.avi\",0", 1, "mpegplay2の第一引数は数字変数です。", 0},
+        {"movie stop with nothing playing", "", "movie stop\nmov %1,6", 0, "", 6},
+        {"swf does nothing", "", "swf \"x.swf\"\nmov %1,2", 0, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        WriteRedBlue(game);
+        game.WriteBytes("bad.avi", "RIFF\x10\0\0\0AVI LIST garbage");
+        game.Write("0.txt", std::string("*define\n") + c.define + "\ngame\n*start\n" + c.body + "\nend\n");
+        EngineRunOptions options;
+        options.dumpVars = true;
+        const EngineRun run = RunEngineHeadless(game, options);
+        EXPECT_EQ(run.exitStatus, c.status) << run.stdoutText << run.stderrText;
+        if (*c.output) {
+            const std::string said = run.stdoutText + run.stderrText;
+            EXPECT_NE(said.find(c.output), std::string::npos) << said;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(DumpedNumber(run.varsText, 1), c.result);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrelle::testing
