@@ -7,6 +7,8 @@
 #include "core/error_report.h"
 #include "core/script_reader.h"
 #include "core/variables.h"
+#include "graphics/screen_surfaces.h"
+#include "platform/text_encoding.h"
 #include "sound/movie_player.h"
 #include "sound/sound_lookup.h"
 
@@ -17,16 +19,18 @@ constexpr CommandBlock G = CommandBlock::Game;
 
 MovieRect WholeScreen(const EngineState& state) { return MovieRect{0, 0, state.screen.width, state.screen.height}; }
 
-// Plays `name` in `rect` to its end (or a click when `clickStops`), keeping its last frame. False when the
-// movie could not be played at all.
-bool PlayBlocking(EngineState& state, const std::string& name, MovieRect rect, bool clickStops, bool graph) {
-    MovieState& movie = state.movie;
-    if (StartMovie(state, name, rect) != MovieStart::Started) return false;
-    movie.graphPlaying = graph;
+// Plays `name` in `rect` to its end (or a click when `clickStops`); the window then shows its own picture
+// again. `graph`: a media-graph command (`movie stop` ends only those).
+MovieStart PlayBlocking(EngineState& state, const std::string& name, MovieRect rect, bool clickStops, bool graph) {
+    const MovieStart start = StartMovie(state, name, rect);
+    if (start != MovieStart::Started) return start;
+    state.movie.graphPlaying = graph;
     WaitForMovie(state, clickStops);
-    StopMovie(state, true);
+    StopMovie(state, false);
     MovieRelease(state);
-    return true;
+    CopyWholeToWindow(state, state.surfaces.display);
+    UpdateWindow(state);
+    return start;
 }
 
 void CommandMpegplay(EngineState& state) {
@@ -42,7 +46,7 @@ void CommandMpegplay2(EngineState& state) {
     const std::string name(ReadString(state));
     ReadComma(state);
     const bool clickStops = ReadNumber(state) != 0;
-    result = PlayBlocking(state, name, WholeScreen(state), clickStops, true) ? 1 : 0;
+    result = PlayBlocking(state, name, WholeScreen(state), clickStops, true) == MovieStart::Started ? 1 : 0;
     ApplyIntLimits(state);
 }
 
@@ -52,7 +56,9 @@ void CommandAvi(EngineState& state) {
     const bool clickStops = ReadNumber(state) != 0;
     // The video device always places the picture at 640 × 480 on a 640-wide screen and 800 × 600 otherwise.
     const MovieRect rect = state.screen.width == 640 ? MovieRect{0, 0, 640, 480} : MovieRect{0, 0, 800, 600};
-    PlayBlocking(state, name, rect, clickStops, false);
+    // The video device reports a file it cannot open with its own error box.
+    if (PlayBlocking(state, name, rect, clickStops, false) == MovieStart::Unplayable)
+        ReportError(state, "AVI Error 1", "the file " + platform::SjisToUtf8(name) + " cannot be played as a movie");
 }
 
 void StopAsyncMovie(EngineState& state) {

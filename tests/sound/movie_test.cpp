@@ -61,6 +61,20 @@ TEST(Movies, FramesShowInTheRectangleByTheirTimesAndTheLastOneStays) {
             << "shot " << p.shot << " at " << p.x << "," << p.y << ": " << std::hex << r.shots[size_t(p.shot)].Rgb(p.x, p.y);
 }
 
+TEST(Movies, MpegplayAndAviCoverTheWindowAndGiveItBackAtTheEnd) {
+    for (const char* command : {"mpegplay \"m.avi\",0", "avi \"m.avi\",0"}) {
+        SCOPED_TRACE(command);
+        GameFolder game;
+        WriteRedBlue(game);
+        const Shots r = RunWithShots(game, std::string("bg #00ff00,1\n") + command + "\nwait 500",
+                                     {kGameStartMs + 200, kGameStartMs + 1300});
+        ASSERT_EQ(r.run.run.exitStatus, 0) << r.run.run.stderrText;
+        EXPECT_TRUE(NearColour(r.shots[0].Rgb(0, 0), kRed));
+        EXPECT_TRUE(NearColour(r.shots[0].Rgb(639, 479), kRed));
+        EXPECT_EQ(r.shots[1].Rgb(320, 240), kGreen);
+    }
+}
+
 TEST(Movies, TheSoundPlaysThroughTheMixerWhileThePictureRuns) {
     GameFolder game;
     WriteRedBlue(game);
@@ -147,6 +161,7 @@ TEST(Movies, FilesThatCannotBePlayed) {
         {"a missing file is a load error", "", "mpegplay \"none.avi\",0", 1, "ファイルnone.aviを開けません。", 0},
         {"the load error titled", "", "movie \"none.avi\"", 1, "[ロードエラー]", 0},
         {"noloaderror goes on", "noloaderror", "avi \"none.avi\",0\nmov %1,4", 0, "", 4},
+        {"avi on a file that is no movie", "", "avi \"bad.avi\",0", 1, "[AVI Error 1]", 0},
         {"movie with a wrong word", "", "movie \"m.avi\",fast", 1, "movie命令に与えるパラメータが間違っています。", 0},
         {"movie s… other than stop", "", "movie start", 1, "movie命令への指定が間違っています。", 0},
         {"mpegplay2 without a variable", "", "mpegplay2 \"m.avi\",0", 1, "mpegplay2の第一引数は数字変数です。", 0},
