@@ -109,7 +109,7 @@ TEST(CommandIndex, ImplementedCommandsAreNotThePlaceholder) {
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_NE(entry->handler, &ReportCommandNotImplemented) << name;
     }
-    EXPECT_EQ(engine.state().commands.Find("movie")->handler, &ReportCommandNotImplemented);
+    EXPECT_EQ(engine.state().commands.Find("textfield")->handler, &ReportCommandNotImplemented);
 }
 
 TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
@@ -127,8 +127,8 @@ TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
         {"", "_nosuch", "構文エラー", "不正な命令\"nosuch\"です。"},
         {"", "Nosuch", "構文エラー", "不正な命令\"nosuch\"です。"},
         // Commands without an implementation yet say so, by the name the script used.
-        {"", "movie \"a.avi\"", "命令エラー", "命令\"movie\"はまだ実装されていません。"},
-        {"", "_MOVIE \"a.avi\"", "命令エラー", "命令\"movie\"はまだ実装されていません。"},
+        {"", "textfield 1", "命令エラー", "命令\"textfield\"はまだ実装されていません。"},
+        {"", "_TEXTFIELD 1", "命令エラー", "命令\"textfield\"はまだ実装されていません。"},
         // In the game block an unknown name with a voice prefix is a voice shortcut: it plays the voice
         // file the rest of the name gives (here missing).
         {"", "v0012", "ロードエラー", "ファイルvoice\\0012.wavを開けません。"},

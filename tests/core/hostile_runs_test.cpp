@@ -328,12 +328,13 @@ TEST(OutOfMemory, EndsWithTheErrorBoxAndTheExitActions) {
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
     GameFolder game;
-    // 240 MB of array under a 200 MiB address-space limit.
+    // 240 MB of array under a 300 MiB address-space limit (the shared libraries, the movie decoders among
+    // them, map about 210 MiB before the script starts).
     game.Write("0.txt", "*define\nmov %5,9\ndim ?0[60000000]\ngame\n*start\nend\n");
     const std::string vars = game.FullPath("vars.txt"), err = game.FullPath("stderr.txt");
     const pid_t child = fork();
     if (child == 0) {
-        const struct rlimit limit{rlim_t(200) << 20, rlim_t(200) << 20};
+        const struct rlimit limit{rlim_t(300) << 20, rlim_t(300) << 20};
         setrlimit(RLIMIT_AS, &limit);
         const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 2);
