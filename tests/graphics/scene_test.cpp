@@ -13,6 +13,7 @@
 #include "tests/graphics/surface_fixtures.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/scene_engine.h"
 #include "tests/support/screenshot.h"
 #include "text/text_output.h"
 #include "text/text_window.h"
@@ -260,33 +261,7 @@ TEST(SceneRun, HumanzOutsideItsRangeIsAnError) {
 
 // ---- in-process: the scene surface, the dirty rectangle and the slots as the commands leave them
 
-class SceneEngine {
-public:
-    SceneEngine() {
-        EngineState& s = state();
-        s.gameFolder = game.Path();
-        SetDefaultSettings(s);
-        CreateScreenSurfaces(s);
-        s.textLayer.Create(s.screen.width, s.screen.height);
-        ResetSceneSettings(s);
-        ResetTextWindow(s);
-        ResetTextOutput(s);
-    }
-    EngineState& state() { return engine.state(); }
-    // Runs one game-block command with its arguments (UTF-8 script text).
-    void Run(std::string_view name, std::string_view arguments) {
-        engine.SetScriptUtf8(arguments);
-        DispatchCommand(state(), name, false);
-    }
-    // 0xRRGGBB of a pixel of a 24-bit surface.
-    static uint32_t At(const Surface& s, int x, int y) {
-        const uint8_t* p = s.Row(y) + size_t(x) * 3;
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
-
-    GameFolder game;
-    testing::InProcessEngine engine;
-};
+using testing::SceneEngine;
 
 TEST(SceneDirty, AddDirtyUnitesAndClampsToTheScreen) {
     struct Case {

@@ -16,6 +16,7 @@
 #include "tests/core/in_process_engine.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/scene_engine.h"
 #include "tests/support/screenshot.h"
 #include "text/text_output.h"
 #include "text/text_window.h"
@@ -30,42 +31,7 @@ using testing::Screenshot;
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
-// An engine state with screen surfaces, running single sprite commands in-process.
-class SpriteEngine {
-public:
-    SpriteEngine() {
-        EngineState& s = state();
-        s.gameFolder = game.Path();
-        SetDefaultSettings(s);
-        CreateScreenSurfaces(s);
-        s.textLayer.Create(s.screen.width, s.screen.height);
-        ResetSceneSettings(s);
-        ResetTextWindow(s);
-        ResetTextOutput(s);
-        ResetSprites(s);
-    }
-    EngineState& state() { return engine.state(); }
-    SpriteSlot& sprite(int n) { return state().sprites.slots[size_t(n)]; }
-    // Runs one game-block command with its arguments (UTF-8 script text).
-    void Run(std::string_view name, std::string_view arguments) {
-        engine.SetScriptUtf8(arguments);
-        DispatchCommand(state(), name, false);
-    }
-    // Runs one command expecting a script error; returns its message (UTF-8), or "" when none came.
-    std::string RunFailing(std::string_view name, std::string_view arguments) {
-        const bool failed = engine.FailsWithError([&] { Run(name, arguments); });
-        return failed ? engine.ErrorCaption() + "|" + engine.ErrorMessage() : "";
-    }
-    void ClearDirty() { state().scene.dirty = DirtyRect{}; }
-    // 0xRRGGBB of a pixel of a 24-bit surface.
-    static uint32_t At(const Surface& s, int x, int y) {
-        const uint8_t* p = s.Row(y) + size_t(x) * 3;
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
-
-    GameFolder game;
-    testing::InProcessEngine engine;
-};
+using SpriteEngine = testing::SceneEngine;
 
 bool SameRect(const DirtyRect& a, const DirtyRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

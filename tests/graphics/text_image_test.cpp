@@ -14,6 +14,7 @@
 #include "tests/core/in_process_engine.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/scene_engine.h"
 #include "tests/support/screenshot.h"
 #include "text/text_output.h"
 #include "text/text_window.h"
@@ -23,33 +24,14 @@ namespace {
 
 using testing::GameFolder;
 
-class TextImageEngine {
+// The scene engine with a loader of text-image specifications written in UTF-8.
+class TextImageEngine : public testing::SceneEngine {
 public:
-    TextImageEngine() {
-        EngineState& s = state();
-        s.gameFolder = game.Path();
-        SetDefaultSettings(s);
-        CreateScreenSurfaces(s);
-        s.textLayer.Create(s.screen.width, s.screen.height);
-        ResetSceneSettings(s);
-        ResetTextWindow(s);
-        ResetTextOutput(s);
-        ResetSprites(s);
-    }
-    EngineState& state() { return engine.state(); }
-    // Loads a specification written in UTF-8 into a fresh surface.
     Surface Load(const std::string& utf8Spec) {
         Surface s;
         LoadImage(state(), s, platform::Utf8ToSjis(utf8Spec));
         return s;
     }
-    void Run(std::string_view name, std::string_view arguments) {
-        engine.SetScriptUtf8(arguments);
-        DispatchCommand(state(), name, false);
-    }
-
-    GameFolder game;
-    testing::InProcessEngine engine;
 };
 
 const uint8_t* Px(const Surface& s, int x, int y) { return s.Row(y) + size_t(x) * 3; }
