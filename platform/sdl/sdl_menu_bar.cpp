@@ -34,17 +34,16 @@ bool LooksLikeFont(const char* path) {
     return read && (trueType || openType);
 }
 
-// The Japanese face with ImGui's Japanese glyph ranges (kana, the common kanji, full-width forms) when it is
+// The Japanese face with the glyph ranges given (pairs of first and last character, then 0) when it is
 // installed and builds; ImGui's built-in font otherwise. Returns the font's pixel size.
-float LoadFonts(ImGuiIO& io) {
+float LoadFonts(ImGuiIO& io, const ImWchar* ranges) {
     if (LooksLikeFont(MenuBarUi::kJapaneseFontPath)) {
         ImFontConfig config;
-        // Small labels stay crisp without oversampling, and the atlas of a few thousand glyphs stays small.
+        // Small labels stay crisp without oversampling.
         config.OversampleH = 1;
         config.OversampleV = 1;
         config.PixelSnapH = true;
-        if (io.Fonts->AddFontFromFileTTF(MenuBarUi::kJapaneseFontPath, kJapaneseFontPixels, &config,
-                                         io.Fonts->GetGlyphRangesJapanese()) &&
+        if (io.Fonts->AddFontFromFileTTF(MenuBarUi::kJapaneseFontPath, kJapaneseFontPixels, &config, ranges) &&
             io.Fonts->Build()) {
             return kJapaneseFontPixels;
         }
@@ -53,6 +52,42 @@ float LoadFonts(ImGuiIO& io) {
     ImFont* font = io.Fonts->AddFontDefault();
     io.Fonts->Build();
     return font ? font->FontSize : 13.0f;
+}
+
+static_assert(sizeof(ImWchar) == sizeof(uint16_t), "the atlas ranges are kept as 16-bit characters");
+
+// The characters of UTF-8 text that a 16-bit glyph range can name.
+void AddCodePoints(std::string_view utf8, std::vector<uint32_t>& out) {
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+        uint32_t c = length == 1 ? b : b & (0x3F >> (length - 1));
+        if (i + size_t(length) > utf8.size()) break;
+        for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + size_t(k)]) & 0x3F);
+        if (c >= 0x20 && c <= 0xFFFF) out.push_back(c);
+        i += size_t(length);
+    }
+}
+
+// Glyph ranges of sorted, distinct characters: runs of neighbours become one pair.
+std::vector<uint16_t> RangesOf(const std::vector<uint32_t>& codePoints) {
+    std::vector<uint16_t> ranges;
+    for (size_t i = 0; i < codePoints.size(); ++i) {
+        if (!ranges.empty() && codePoints[i] == uint32_t(ranges.back()) + 1) {
+            ranges.back() = uint16_t(codePoints[i]);
+        } else {
+            ranges.push_back(uint16_t(codePoints[i]));
+            ranges.push_back(uint16_t(codePoints[i]));
+        }
+    }
+    ranges.push_back(0);
+    return ranges;
+}
+
+std::vector<uint32_t> PrintableAscii() {
+    std::vector<uint32_t> ascii;
+    for (uint32_t c = 0x20; c <= 0x7E; ++c) ascii.push_back(c);
+    return ascii;
 }
 
 // Windows menu captions mark their shortcut letter with '&' ("&&" is a plain '&'); ImGui would show the
@@ -113,7 +148,10 @@ std::optional<MenuBarUi> MenuBarUi::Create(SDL_Renderer* renderer) {
     // Dark text on a light bar, as players know menus from the original window system.
     ImGui::StyleColorsLight();
     ImGuiStyle& style = ImGui::GetStyle();
-    const float fontPixels = LoadFonts(io);
+    // The printable ASCII characters to begin with; the labels' own characters come with the model.
+    std::vector<uint32_t> ascii = PrintableAscii();
+    std::vector<uint16_t> ranges = RangesOf(ascii);
+    const float fontPixels = LoadFonts(io, reinterpret_cast<const ImWchar*>(ranges.data()));
     style.FramePadding.y = (static_cast<float>(kBarHeight) - fontPixels) / 2.0f;
     style.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
     style.ItemSpacing.x = 5.0f;  // the bar puts twice this between its titles
@@ -126,7 +164,10 @@ std::optional<MenuBarUi> MenuBarUi::Create(SDL_Renderer* renderer) {
         ImGui::DestroyContext(context);
         return std::nullopt;
     }
-    return MenuBarUi(context);
+    MenuBarUi ui(context);
+    ui.atlasCodePoints_ = std::move(ascii);
+    ui.atlasRanges_ = std::move(ranges);
+    return ui;
 }
 
 MenuBarUi::MenuBarUi(ImGuiContext* context) : context_(context) {}
@@ -137,7 +178,9 @@ MenuBarUi::MenuBarUi(MenuBarUi&& other) noexcept
       bounds_(std::move(other.bounds_)),
       wantsMouse_(other.wantsMouse_),
       lastTicks_(other.lastTicks_),
-      framed_(other.framed_) {
+      framed_(other.framed_),
+      atlasCodePoints_(std::move(other.atlasCodePoints_)),
+      atlasRanges_(std::move(other.atlasRanges_)) {
     std::copy(std::begin(other.pressTaken_), std::end(other.pressTaken_), std::begin(pressTaken_));
 }
 
@@ -174,6 +217,50 @@ void MenuBarUi::SetModel(const MenuBar& bar) {
     for (const MenuItem& item : bar.items) {
         items_.push_back(Convert(item));
     }
+    CoverLabels();
+}
+
+void MenuBarUi::CoverLabels() {
+    std::vector<uint32_t> wanted = atlasCodePoints_;
+    std::vector<const std::vector<UiItem>*> lists{&items_};
+    while (!lists.empty()) {
+        const std::vector<UiItem>* list = lists.back();
+        lists.pop_back();
+        for (const UiItem& item : *list) {
+            AddCodePoints(item.label, wanted);
+            lists.push_back(&item.children);
+        }
+    }
+    if (box_) {
+        AddCodePoints(box_->caption, wanted);
+        AddCodePoints(box_->text, wanted);
+        for (const std::string& button : box_->buttons) {
+            AddCodePoints(button, wanted);
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted == atlasCodePoints_) {
+        return;
+    }
+    Select();
+    ImGuiIO& io = ImGui::GetIO();
+    std::vector<uint16_t> ranges = RangesOf(wanted);
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    io.Fonts->Clear();
+    LoadFonts(io, reinterpret_cast<const ImWchar*>(ranges.data()));
+    ImGui_ImplSDLRenderer_CreateFontsTexture();
+    atlasCodePoints_ = std::move(wanted);
+    atlasRanges_ = std::move(ranges);
+}
+
+bool MenuBarUi::AtlasHas(uint32_t codePoint) const {
+    if (!context_ || codePoint > 0xFFFF) {
+        return false;
+    }
+    Select();
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts.Size > 0 ? ImGui::GetIO().Fonts->Fonts[0] : nullptr;
+    return font && font->FindGlyphNoFallback(static_cast<ImWchar>(codePoint)) != nullptr;
 }
 
 void MenuBarUi::CloseMenus() {
@@ -301,6 +388,7 @@ void MenuBarUi::ShowBox(std::optional<Box> box) {
     boxChoice_ = -1;
     if (box_) {
         CloseMenus();
+        CoverLabels();  // the box's text is drawn with the bar's font
     }
 }
 

@@ -86,6 +86,11 @@ public:
     void SetBarShown(bool shown) { barShown_ = shown; }
     // Whether the last frame found the pointer over the bar or a popup (its look then follows the pointer).
     bool PointerOnBar() const { return wantsMouse_; }
+    // Whether the font atlas holds a glyph for the code point. The atlas holds the printable ASCII
+    // characters and every character of the labels and message boxes shown so far, and is rebuilt when a
+    // model or a box brings new ones:
+    // a few dozen glyphs instead of the thousands of a whole Japanese range, built in a few milliseconds.
+    bool AtlasHas(uint32_t codePoint) const;
 
 private:
     struct UiItem {
@@ -112,6 +117,8 @@ private:
     void Remember(bool popup, int command, std::string_view sjisLabel);
     // Makes the context current (ImGui keeps one current context for the whole process).
     void Select() const;
+    // Rebuilds the font atlas and its texture when the labels or the box need characters it lacks.
+    void CoverLabels();
 
     ImGuiContext* context_ = nullptr;  // owned; nullptr once moved from
     std::vector<UiItem> items_;
@@ -125,6 +132,8 @@ private:
     int boxChoice_ = -1;
     bool barShown_ = true;
     void DrawBox();
+    std::vector<uint32_t> atlasCodePoints_;  // sorted: the characters the atlas was built with
+    std::vector<uint16_t> atlasRanges_;      // the same as ImGui's glyph ranges (pairs, then 0)
 };
 
 }  // namespace vantrelle::platform

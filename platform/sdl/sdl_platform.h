@@ -121,6 +121,8 @@ public:
     std::optional<PixelRect> BoxButtonBounds(int index) const;
     // Called on every round of a message box drawn in the window (tests answer it as a player would).
     std::function<void()> onBoxRound;
+    // Whether the bar's font holds a glyph for the character (false without a bar). For tests.
+    bool MenuFontHas(uint32_t codePoint) const { return menuUi_ && menuUi_->AtlasHas(codePoint); }
 
 private:
     // SDL_Quit once everything below it is gone: declared first, destroyed last.

@@ -274,6 +274,30 @@ TEST_F(SdlMenuBarTest, JapaneseLabelsUseTheJapaneseFont) {
     EXPECT_GT(DarkPixels(*title), 40);
 }
 
+// The bar's font is built from the labels it shows: a label with a character no earlier label had (here
+// one outside the common kanji) brings it into the font, drawn full-width like the others.
+TEST_F(SdlMenuBarTest, FontHoldsTheCharactersOfTheLabelsShown) {
+    struct stat info{};
+    if (stat(MenuBarUi::kJapaneseFontPath, &info) != 0) {
+        GTEST_SKIP() << "the Japanese font is not installed";
+    }
+    MenuBar bar = SmallBar();
+    platform_->SetMenuBar(&bar);
+    EXPECT_TRUE(platform_->MenuFontHas(U'画'));
+    EXPECT_TRUE(platform_->MenuFontHas(U'A'));
+    EXPECT_FALSE(platform_->MenuFontHas(U'薔'));
+
+    bar.items.push_back(Command("薔薇", 40030));
+    platform_->SetMenuBar(&bar);
+    Settle();
+    EXPECT_TRUE(platform_->MenuFontHas(U'薔'));
+    EXPECT_TRUE(platform_->MenuFontHas(U'画'));
+    std::optional<PixelRect> item = platform_->MenuItemBounds(40030);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_GE(item->width, 24);
+    EXPECT_GT(DarkPixels(*item), 40);
+}
+
 TEST_F(SdlMenuBarTest, FullScreenPutsTheBarOverThePictureAndHidesIt) {
     MenuBar bar = SmallBar();
     platform_->SetMenuBar(&bar);

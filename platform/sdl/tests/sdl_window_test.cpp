@@ -14,6 +14,7 @@
 #include "platform/png_writer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/temp_folder.h"
+#include "platform/text_encoding.h"
 
 namespace vantrelle::platform {
 namespace {
@@ -658,4 +659,24 @@ TEST_F(SdlWindowTest, MessageBoxesAreDrawnInTheWindowAndAnswerToTheirKeys) {
 }
 
 }  // namespace
+// The box's text is drawn with the bar's font, which takes the box's characters in when it opens, also
+// one that no label of the bar has.
+TEST_F(SdlWindowTest, MessageBoxCharactersAreInTheFontWhileItShows) {
+    auto& sdl = static_cast<SdlPlatform&>(*platform_);
+    int rounds = 0;
+    bool inFont = false;
+    sdl.onBoxRound = [&] {
+        inFont = inFont || sdl.MenuFontHas(U'薔');
+        if (++rounds == 3) {
+            SDL_Event key = KeyEvent(SDL_KEYDOWN, SDLK_RETURN);
+            SDL_PushEvent(&key);
+        }
+    };
+    ::testing::internal::CaptureStderr();
+    platform_->ShowMessageBox(Utf8ToSjis("薔薇の庭"), Utf8ToSjis("庭"), MessageBoxButtons::Ok, MessageBoxIcon::None);
+    ::testing::internal::GetCapturedStderr();
+    sdl.onBoxRound = nullptr;
+    EXPECT_TRUE(inFont);
+}
+
 }  // namespace vantrelle::platform
