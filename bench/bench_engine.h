@@ -1,4 +1,4 @@
-// The engine state the script benchmarks run: a script loaded as the engine holds it, without a platform.
+// The engine state the script benchmarks run: a script loaded as the engine holds it, on a headless platform.
 #pragma once
 
 #include <cstdint>
@@ -8,20 +8,34 @@
 #include "core/command_table.h"
 #include "core/engine_state.h"
 #include "core/label_table.h"
+#include "platform/platform.h"
 
 namespace vantrelle {
 
-// An engine state without a platform, so nothing in it may wait or draw. `script` becomes the script image
-// (NUL-terminated), every command is registered and the label table is built. A script for the main loop
-// runs in the define block and ends with `definereset`, which returns from the loop.
-inline std::unique_ptr<EngineState> StateWithScript(const std::string& script) {
-    auto state = std::make_unique<EngineState>();
-    state->script.buffer.assign(script.begin(), script.end());
-    state->script.buffer.push_back('\0');
-    state->script.length = int32_t(script.size());
-    RegisterAllCommands(*state);
-    BuildLabelTable(*state);
-    return state;
+// An engine state on a headless platform with nothing scripted, so nothing in it may wait for input (the
+// main loop still lets the window work now and then). `script` becomes the script image (NUL-terminated),
+// every command is registered and the label table is built. A script for the main loop runs in the define
+// block and ends with `definereset`, which returns from the loop. Used as a pointer to the state.
+struct BenchEngine {
+    std::unique_ptr<platform::Platform> platform;  // outlives the state
+    std::unique_ptr<EngineState> state;
+    EngineState& operator*() const { return *state; }
+    EngineState* operator->() const { return state.get(); }
+};
+
+inline BenchEngine StateWithScript(const std::string& script) {
+    BenchEngine engine;
+    std::string error;
+    engine.platform = platform::CreateHeadlessPlatform(platform::HeadlessOptions{}, error);
+    engine.state = std::make_unique<EngineState>();
+    EngineState& state = *engine.state;
+    state.platform = engine.platform.get();
+    state.script.buffer.assign(script.begin(), script.end());
+    state.script.buffer.push_back('\0');
+    state.script.length = int32_t(script.size());
+    RegisterAllCommands(state);
+    BuildLabelTable(state);
+    return engine;
 }
 
 }  // namespace vantrelle

@@ -18,7 +18,6 @@ extern "C" {
 #include "core/engine_state.h"
 #include "core/label_table.h"
 #include "core/main_loop.h"
-#include "platform/platform.h"
 
 namespace vantrelle {
 namespace {
@@ -45,13 +44,7 @@ BENCHMARK(BM_ForIterationDefineBlock)->Unit(benchmark::kMillisecond);
 
 void BM_ForIterationGameBlock(benchmark::State& bench) {
     auto state = StateWithScript("*define\ngame\n*start\n" + kLoop + "definereset\n");
-    std::string error;
-    // The loop yields 1 ms of virtual time every 1024 statements: no time limit may end the measurement.
-    platform::HeadlessOptions options;
-    options.maxTimeMs = UINT32_MAX;
-    const std::unique_ptr<platform::Platform> headless = platform::CreateHeadlessPlatform(options, error);
-    state->platform = headless.get();  // `game` sets up the menu bar
-    RunMainLoop(*state, true);         // the define block: returns at `game`
+    RunMainLoop(*state, true);  // the define block: returns at `game`
     for (auto _ : bench) {
         state->life.restartRequested = false;
         JumpToLabel(*state, "start");

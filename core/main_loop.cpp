@@ -146,6 +146,19 @@ void MarkReadText(EngineState& state) {
     state.readTextRecord[byte] |= bit;
 }
 
+// The command name of the statement at scriptPos, read once and then kept by its position.
+std::string_view CommandName(EngineState& state, TokenBuffer& buffer) {
+    CommandNameCache& cache = state.script.commandNames;
+    const int32_t start = state.scriptPos;
+    if (const CommandNameCache::Entry* kept = cache.Find(start)) {
+        state.scriptPos = kept->end;
+        return kept->Name();
+    }
+    const std::string_view name = ReadTokenView(state, buffer);
+    cache.Insert(start, state.scriptPos, name);
+    return name;
+}
+
 bool AtSourceLineStart(const EngineState& state) {
     if (state.scriptPos == 0) return true;
     const uint8_t before = state.script.At(state.scriptPos - 1);
@@ -270,7 +283,7 @@ void RunMainLoop(EngineState& state, bool defineMode) {
         if (++state.busyWork >= kBusyStatements) RunBusyStep(state);
         if (IsAsciiLetter(b) || b == '_') {
             state.statementStart = state.scriptPos;
-            DispatchCommand(state, ReadTokenView(state, name), defineMode);
+            DispatchCommand(state, CommandName(state, name), defineMode);
             if ((defineMode && state.life.gameStarted) || state.life.terminating) return;
             continue;
         }

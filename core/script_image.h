@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/command_name_cache.h"
 #include "core/expression_cache.h"
 
 namespace vantrelle {
@@ -46,6 +47,8 @@ struct ScriptImage {
     int64_t tooLargeBytes = 0;
     // Expressions read once, by position (filled as the script runs).
     ExpressionCache expressions;
+    // Command names read once, by the position of their statement (filled as the script runs).
+    CommandNameCache commandNames;
 
     const char* Data() const { return buffer.data(); }
     uint8_t At(int32_t pos) const { return uint8_t(buffer[size_t(pos)]); }

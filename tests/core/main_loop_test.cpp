@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/script_reader.h"
 #include "tests/core/in_process_engine.h"
 
@@ -84,6 +86,34 @@ TEST(RunMainLoop, RunsStatementsSeparatedByColonsAndTildes) {
     EXPECT_TRUE(engine.state().life.gameStarted);
     for (const char* label : {"define", "a", "b", "c"}) EXPECT_TRUE(LabelPassed(engine.state(), label)) << label;
     EXPECT_FALSE(LabelPassed(engine.state(), "start"));
+}
+
+// Command names are kept by position after their first reading: a loop body run three times (the last two
+// from kept names) ends as the same body written out three times, where every name is read afresh.
+TEST(RunMainLoop, KeptCommandNamesRunAsNamesReadAfresh) {
+    const std::string longName(45, 'q');  // longer than a kept name can be: always read afresh
+    const std::string define = "defsub inc5\ndefsub " + longName;
+    const std::string routines = "*inc5\nadd %3,5\nreturn\n*" + longName + "\nadd %5,%0\nreturn\n";
+    const std::string bodies[] = {
+        "add %1,%0*3 mod 7",
+        "_add %1,2:sub %2,1~mul %1,3",
+        "ADD\t%1 , 5 :\tAdd %2,%1",
+        "inc5:inc5",
+        longName + ":" + longName,
+        "mov %4,%0:mov %5,%4*2",
+    };
+    for (const std::string& body : bodies) {
+        InProcessEngine looped, unrolled;
+        ASSERT_TRUE(looped.RunGame(define, "for %0=1 to 3\n" + body + "\nnext", routines)) << looped.ErrorText();
+        ASSERT_TRUE(unrolled.RunGame(define, "mov %0,1\n" + body + "\nmov %0,2\n" + body + "\nmov %0,3\n" + body,
+                                     routines))
+            << unrolled.ErrorText();
+        for (int v = 1; v <= 5; ++v) EXPECT_EQ(looped.state().vars.num[size_t(v)], unrolled.state().vars.num[size_t(v)]) << body << " %" << v;
+        EXPECT_NE(looped.state().vars.num[1] + looped.state().vars.num[3] + looped.state().vars.num[5], 0) << body;
+        const ScriptImage& image = looped.state().script;
+        const size_t first = std::string_view(image.Data(), size_t(image.length)).find("to 3\n") + 5;
+        EXPECT_EQ(image.commandNames.Find(int32_t(first)) != nullptr, body.rfind(longName, 0) != 0) << body;
+    }
 }
 
 TEST(RunMainLoop, ReportsTheEndOfTheScriptAndTextInTheDefineBlock) {
