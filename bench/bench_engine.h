@@ -1,4 +1,4 @@
-// The engine state the script benchmarks run: a script loaded as the engine holds it, on a headless platform.
+// The engine state the script benchmarks run: a script loaded as the engine holds it.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,21 @@
 
 namespace vantrelle {
 
-// An engine state on a headless platform with nothing scripted, so nothing in it may wait for input (the
-// main loop still lets the window work now and then). `script` becomes the script image (NUL-terminated),
-// every command is registered and the label table is built. A script for the main loop runs in the define
-// block and ends with `definereset`, which returns from the loop. Used as a pointer to the state.
+// An engine state without a platform, so nothing in it may wait or draw. `script` becomes the script image
+// (NUL-terminated), every command is registered and the label table is built.
+inline std::unique_ptr<EngineState> StateWithScript(const std::string& script) {
+    auto state = std::make_unique<EngineState>();
+    state->script.buffer.assign(script.begin(), script.end());
+    state->script.buffer.push_back('\0');
+    state->script.length = int32_t(script.size());
+    RegisterAllCommands(*state);
+    BuildLabelTable(*state);
+    return state;
+}
+
+// The same on a headless platform with nothing scripted, for scripts run by the main loop (which lets the
+// window work now and then). A script for the main loop runs in the define block and ends with
+// `definereset`, which returns from the loop. Used as a pointer to the state.
 struct BenchEngine {
     std::unique_ptr<platform::Platform> platform;  // outlives the state
     std::unique_ptr<EngineState> state;
@@ -23,18 +34,12 @@ struct BenchEngine {
     EngineState* operator->() const { return state.get(); }
 };
 
-inline BenchEngine StateWithScript(const std::string& script) {
+inline BenchEngine RunnableStateWithScript(const std::string& script) {
     BenchEngine engine;
     std::string error;
     engine.platform = platform::CreateHeadlessPlatform(platform::HeadlessOptions{}, error);
-    engine.state = std::make_unique<EngineState>();
-    EngineState& state = *engine.state;
-    state.platform = engine.platform.get();
-    state.script.buffer.assign(script.begin(), script.end());
-    state.script.buffer.push_back('\0');
-    state.script.length = int32_t(script.size());
-    RegisterAllCommands(state);
-    BuildLabelTable(state);
+    engine.state = StateWithScript(script);
+    engine.state->platform = engine.platform.get();
     return engine;
 }
 

@@ -26,7 +26,7 @@ void RunToDefinereset(benchmark::State& bench, EngineState& state, int64_t items
 
 // 10 000 000 rounds of `add` and `next`: 20 000 000 statements, reported per statement.
 void BM_ForLoopStatements(benchmark::State& bench) {
-    auto state = StateWithScript("*define\nfor %0=1 to 10000000\nadd %1,%0*3 mod 7\nnext\ndefinereset\n");
+    auto state = RunnableStateWithScript("*define\nfor %0=1 to 10000000\nadd %1,%0*3 mod 7\nnext\ndefinereset\n");
     RunToDefinereset(bench, *state, 2 * 10000000);
 }
 BENCHMARK(BM_ForLoopStatements)->Unit(benchmark::kMillisecond);
@@ -36,7 +36,7 @@ void BM_GosubReturnPairs(benchmark::State& bench) {
     std::string script = "*define\n";
     for (int i = 0; i < 1000000; ++i) script += "gosub *s\n";
     script += "definereset\n*s\nreturn\n";
-    auto state = StateWithScript(script);
+    auto state = RunnableStateWithScript(script);
     RunToDefinereset(bench, *state, 1000000);
 }
 BENCHMARK(BM_GosubReturnPairs)->Unit(benchmark::kMillisecond);
@@ -47,7 +47,7 @@ void BM_UserCommandWithGetparam(benchmark::State& bench) {
     std::string script = "*define\ndefsub f\n";
     for (int i = 0; i < 1000000; ++i) script += "f 1+%0,%1,\"abc\"\n";
     script += "definereset\n*f\ngetparam %2,i%3,$0\nreturn\n";
-    auto state = StateWithScript(script);
+    auto state = RunnableStateWithScript(script);
     RunToDefinereset(bench, *state, 1000000);
 }
 BENCHMARK(BM_UserCommandWithGetparam)->Unit(benchmark::kMillisecond);

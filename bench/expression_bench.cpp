@@ -47,7 +47,7 @@ void BM_MovStatementsThroughTheMainLoop(benchmark::State& bench) {
     std::string script = "*define\n";
     for (int i = 0; i < 1000000; ++i) script += "mov %0,%1*3+(%2-1) mod 7\n";
     script += "definereset\n";
-    auto state = StateWithScript(script);
+    auto state = RunnableStateWithScript(script);
     BuildLabelTable(*state);
     for (auto _ : bench) {
         state->life.restartRequested = false;

@@ -33,7 +33,7 @@ void Report(benchmark::State& bench) {
 const std::string kLoop = "for %0=1 to " + std::to_string(kRounds) + "\nadd %1,%0*3 mod 7\nnext\n";
 
 void BM_ForIterationDefineBlock(benchmark::State& bench) {
-    auto state = StateWithScript("*define\n" + kLoop + "definereset\n");
+    auto state = RunnableStateWithScript("*define\n" + kLoop + "definereset\n");
     for (auto _ : bench) {
         state->life.restartRequested = false;
         RunMainLoop(*state, true);
@@ -43,7 +43,7 @@ void BM_ForIterationDefineBlock(benchmark::State& bench) {
 BENCHMARK(BM_ForIterationDefineBlock)->Unit(benchmark::kMillisecond);
 
 void BM_ForIterationGameBlock(benchmark::State& bench) {
-    auto state = StateWithScript("*define\ngame\n*start\n" + kLoop + "definereset\n");
+    auto state = RunnableStateWithScript("*define\ngame\n*start\n" + kLoop + "definereset\n");
     RunMainLoop(*state, true);  // the define block: returns at `game`
     for (auto _ : bench) {
         state->life.restartRequested = false;

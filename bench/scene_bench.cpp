@@ -39,7 +39,7 @@ void LoadStandingPicture(Surface& s, uint32_t seed) {
     s.transMode = ModeAlpha;
 }
 
-BenchEngine SceneState800() {
+std::unique_ptr<EngineState> SceneState800() {
     auto state = StateWithScript("");
     state->screen = ScreenSize{kWidth, kHeight};
     CreateScreenSurfaces(*state);

@@ -34,7 +34,7 @@ struct BenchEngine {
     BenchEngine() {
         std::string error;
         platform = platform::CreateHeadlessPlatform(platform::HeadlessOptions{}, error);
-        state = std::move(StateWithScript("").state);  // its own platform follows
+        state = StateWithScript("");
         state->platform = platform.get();
         state->screen = ScreenSize{kWidth, kHeight};
         CreateScreenSurfaces(*state);
