@@ -37,7 +37,10 @@ struct BenchEngine {
 inline BenchEngine RunnableStateWithScript(const std::string& script) {
     BenchEngine engine;
     std::string error;
-    engine.platform = platform::CreateHeadlessPlatform(platform::HeadlessOptions{}, error);
+    // The loop yields 1 ms of virtual time every so many statements: no time limit may end a measurement.
+    platform::HeadlessOptions options;
+    options.maxTimeMs = UINT32_MAX;
+    engine.platform = platform::CreateHeadlessPlatform(options, error);
     engine.state = StateWithScript(script);
     engine.state->platform = engine.platform.get();
     return engine;
