@@ -111,16 +111,7 @@ void ButtonWaitRun::Prepare() {
     ShowSpriteButtonsAtRest(state_);
 }
 
-int ButtonWaitRun::HitTest(int x, int y) const {
-    const ButtonState& b = state_.buttons;
-    for (int i = b.count - 1; i >= 0; --i) {
-        const ButtonEntry& e = b.entries[size_t(i)];
-        if (e.number <= b.mask || x < e.x || x > e.right || y < e.y || y > e.bottom) continue;
-        if (b.transparentHit && IsSpriteKind(e.kind) && SpriteTransparentAt(state_, e.sprite, x - e.x, y - e.y)) continue;
-        return i;
-    }
-    return -1;
-}
+int ButtonWaitRun::HitTest(int x, int y) const { return ButtonAt(state_, x, y); }
 
 void ButtonWaitRun::Unhighlight(const ButtonEntry& e, bool noneNow) {
     ScreenSurfaces& surfaces = state_.surfaces;
@@ -330,6 +321,17 @@ int ButtonWaitRun::Run(int* clickedIndex) {
 }
 
 }  // namespace
+
+int ButtonAt(const EngineState& state, int x, int y) {
+    const ButtonState& b = state.buttons;
+    for (int i = b.count - 1; i >= 0; --i) {
+        const ButtonEntry& e = b.entries[size_t(i)];
+        if (e.number <= b.mask || x < e.x || x > e.right || y < e.y || y > e.bottom) continue;
+        if (b.transparentHit && IsSpriteKind(e.kind) && SpriteTransparentAt(state, e.sprite, x - e.x, y - e.y)) continue;
+        return i;
+    }
+    return -1;
+}
 
 void ResetButtonsForReset(EngineState& state) {
     ButtonState& b = state.buttons;

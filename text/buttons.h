@@ -108,6 +108,11 @@ void ResetButtonsForReset(EngineState& state);
 // Adds a button of `entry` to the table; a 256th is a script error ("ボタン定義がオーバーフローしました。…").
 void AddButton(EngineState& state, const ButtonEntry& entry);
 
+// The button under (x, y) as the waits find it: the table index of the last button (the latest defined)
+// whose rectangle holds the point, whose number is above the mask and, with transbtn, whose sprite is not
+// transparent there; −1 for none. Called on pointer moves only.
+int ButtonAt(const EngineState& state, int x, int y);
+
 // Waits for a button (see the kinds above) and answers its number, 0 for a click on no button, or one of
 // button_result. Sets lastWaitMs. `clickedIndex`, when given, receives the table index of the button
 // clicked, or −1 for any other end.
