@@ -36,6 +36,7 @@ void RegisterAllCommands(EngineState& state) {
     RegisterDialectCommands(table);
     RegisterSoundCommands(table);
     RegisterMovieCommands(table);
+    RegisterDialogCommands(table);
     RegisterCommandIndex(table);
 }
 

@@ -97,6 +97,7 @@ void RegisterPluginCommands(CommandTable& table);         // plugin/plugin_comma
 void RegisterDialectCommands(CommandTable& table);       // core/dialect_commands.cpp
 void RegisterSoundCommands(CommandTable& table);         // sound/sound_commands.cpp
 void RegisterMovieCommands(CommandTable& table);         // sound/movie_commands.cpp
+void RegisterDialogCommands(CommandTable& table);        // shell/dialog_commands.cpp
 void RegisterCommandIndex(CommandTable& table);         // core/command_index.cpp
 
 }  // namespace vantrelle

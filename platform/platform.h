@@ -87,6 +87,31 @@ enum class MessageBoxButtons { Ok, OkCancel, YesNo };
 enum class MessageBoxIcon { None, Information, Question, Warning, Error };
 enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
 
+// A modal dialog as the engine describes it: fields top to bottom, then a row of buttons. The backend draws
+// it over the game picture and returns when a button is pressed, Return presses the default button, or
+// Escape / the close box cancels. The fields come back holding what the player left in them.
+struct DialogField {
+    enum class Kind { Label, Edit, Slider, List, Check };
+    Kind kind = Kind::Label;
+    std::string label;     // Shift-JIS: a label's text; the caption of a slider, list or check box
+    std::string text;      // Edit: the text at opening; on return the text entered (Shift-JIS)
+    int value = 0;         // Slider: the position; List: the selected item; Check: 0 or 1
+    int minimum = 0;       // Slider range, inclusive
+    int maximum = 100;
+    bool vertical = false; // Slider: upright, its top at the minimum
+    bool enabled = true;   // a disabled field is shown but cannot change
+    std::vector<std::string> items;  // List entries, Shift-JIS
+};
+struct Dialog {
+    std::string caption;   // Shift-JIS
+    std::vector<DialogField> fields;
+    std::vector<std::string> buttons;  // Shift-JIS labels, left to right
+    int defaultButton = 0;             // pressed by Return
+};
+// What ShowDialog returns besides a button index.
+inline constexpr int kDialogCancelled = -1;  // Escape or the dialog's close box
+inline constexpr int kDialogUnanswered = -2; // the main window is being closed (headless: nothing scripted)
+
 // The menu bar as the engine describes it; the backend draws it and reports a chosen item as a
 // MenuCommand event. An item with children is a popup; an item with command 0 and no children and an
 // empty label is a separator.
@@ -212,6 +237,14 @@ public:
     // Both backends also write "[CAPTION] TEXT" to stderr (UTF-8).
     virtual MessageBoxAnswer ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
                                             MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
+
+    // Shows `dialog` modally and returns the index of the button pressed, kDialogCancelled or
+    // kDialogUnanswered; its fields are updated in place. Both backends also write "[CAPTION] LABEL..." to
+    // stderr (UTF-8). Headless, each Edit, Slider and List field takes the next waiting `text` event (a
+    // slider or list reads it as a decimal number), then a waiting `answer` picks the button: yes or ok the
+    // default one, no or cancel kDialogCancelled; with text but no answer the default button is pressed;
+    // with neither waiting at the head of the events the dialog is kDialogUnanswered.
+    virtual int ShowDialog(Dialog& dialog) = 0;
 
     // ---- screenshots: writes the last presented frame (black of the game size before any) as a PNG.
     virtual bool SaveScreenshot(const std::string& path) const = 0;

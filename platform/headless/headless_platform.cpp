@@ -1,5 +1,6 @@
 // The headless backend: no window and no sound device. A frame buffer stands in for the window, a virtual
 // clock for time, the events file for the player, and stderr for message boxes, so that runs repeat exactly.
+#include <charconv>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -120,6 +121,7 @@ public:
 
     MessageBoxAnswer ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
                                     MessageBoxButtons buttons, MessageBoxIcon icon) override;
+    int ShowDialog(Dialog& dialog) override;
 
     bool SaveScreenshot(const std::string& path) const override {
         const FrameView view{frame_.data(), width_, height_, width_ * 3, false};
@@ -133,7 +135,7 @@ public:
         uint64_t due = lastDelivery_;
         for (std::size_t k = nextScripted_; k < script_.size(); ++k) {
             ScriptedEvent& next = script_[k];
-            if (next.kind == ScriptedEvent::Kind::Answer) return;
+            if (WaitsForBox(next)) return;
             due += next.delayMs;
             if (due > clock_) return;
             if (next.kind == ScriptedEvent::Kind::Shot) {
@@ -147,6 +149,11 @@ public:
             }
             if (!IsBystander(next.event)) return;
         }
+    }
+    // Answers and typed texts wait at the head of the script for the box or dialog they were written for.
+    static bool WaitsForBox(const ScriptedEvent& next) {
+        return next.kind == ScriptedEvent::Kind::Answer ||
+               (next.kind == ScriptedEvent::Kind::Input && next.event.type == Event::Type::TextInput);
     }
     // Events that change nothing the game shows, scheduled like shots from their own moment.
     static bool IsBystander(const Event& event) {
@@ -226,8 +233,8 @@ bool HeadlessPlatform::PollEvent(Event& event) {
     }
     while (nextScripted_ < script_.size()) {
         const ScriptedEvent& next = script_[nextScripted_];
-        // An answer waits at the head of the script for the message box it belongs to.
-        if (next.kind == ScriptedEvent::Kind::Answer) return false;
+        // An answer or a text waits at the head of the script for the box it belongs to.
+        if (WaitsForBox(next)) return false;
         if (clock_ - lastDelivery_ < next.delayMs) return false;
         if (next.kind == ScriptedEvent::Kind::Shot) {
             TakeDueScreenshots();
@@ -317,6 +324,52 @@ MessageBoxAnswer HeadlessPlatform::ShowMessageBox(std::string_view sjisText, std
         lastDelivery_ = clock_;
     }
     return AnswerFor(buttons, scripted);
+}
+
+int HeadlessPlatform::ShowDialog(Dialog& dialog) {
+    if (!options_.quietMessageBoxes) {
+        std::string line = "[" + SjisToUtf8(dialog.caption) + "]";
+        for (const DialogField& field : dialog.fields) {
+            if (!field.label.empty()) line += " " + SjisToUtf8(field.label);
+            if (field.kind == DialogField::Kind::Edit) line += " \"" + SjisToUtf8(field.text) + "\"";
+            if (field.kind == DialogField::Kind::Slider || field.kind == DialogField::Kind::List)
+                line += " " + std::to_string(field.value);
+        }
+        line += "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
+    bool scripted = false;
+    auto nextIs = [&](ScriptedEvent::Kind kind) {
+        if (nextScripted_ >= script_.size() || script_[nextScripted_].kind != kind) return false;
+        return kind != ScriptedEvent::Kind::Input || script_[nextScripted_].event.type == Event::Type::TextInput;
+    };
+    auto take = [&] {
+        scripted = true;
+        lastDelivery_ = clock_;
+        return &script_[nextScripted_++];
+    };
+    for (DialogField& field : dialog.fields) {
+        const bool entered = field.kind == DialogField::Kind::Edit || field.kind == DialogField::Kind::Slider ||
+                             field.kind == DialogField::Kind::List;
+        if (!entered || !nextIs(ScriptedEvent::Kind::Input)) continue;
+        const std::string& text = take()->event.text;
+        if (!field.enabled) continue;
+        if (field.kind == DialogField::Kind::Edit) {
+            field.text = text;
+            continue;
+        }
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size()) continue;  // not a number: left as it was
+        const int top = field.kind == DialogField::Kind::List ? int(field.items.size()) - 1 : field.maximum;
+        if (value >= field.minimum && value <= top) field.value = value;
+    }
+    if (nextIs(ScriptedEvent::Kind::Answer)) {
+        const MessageBoxAnswer answer = take()->answer;
+        if (answer == MessageBoxAnswer::No || answer == MessageBoxAnswer::Cancel) return kDialogCancelled;
+    }
+    return scripted ? dialog.defaultButton : kDialogUnanswered;
 }
 
 }  // namespace

@@ -309,7 +309,11 @@ bool MenuBarUi::Feed(const SDL_Event& event, PixelSize windowSize, float framebu
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         break;
     default:
-        return false;
+        if (!FeedKeyboard(event)) {
+            return false;
+        }
+        Frame(windowSize, framebufferScaleX, framebufferScaleY, ticks, chosen);
+        return true;
     }
     Frame(windowSize, framebufferScaleX, framebufferScaleY, ticks, chosen);
     io.MouseWheel = 0.0f;
@@ -350,6 +354,7 @@ void MenuBarUi::Frame(PixelSize windowSize, float scaleX, float scaleY, uint32_t
         ImGui::EndMainMenuBar();
     }
     DrawBox();
+    DrawDialog();
     ImGui::Render();
     framed_ = true;
 }

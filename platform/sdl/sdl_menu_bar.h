@@ -84,6 +84,15 @@ public:
     bool BoxShown() const { return box_.has_value(); }
     int BoxChoice() const { return boxChoice_; }
     void SetBarShown(bool shown) { barShown_ = shown; }
+
+    // The engine's modal dialog, drawn by the same frames over the picture. `dialog` is borrowed until
+    // EndDialog, which writes what the player entered back into its fields. While it is shown, Feed takes
+    // keys and typed text as well (the edit field has the keyboard; Return presses the default button,
+    // Escape cancels). DialogChoice is the button pressed, kDialogCancelled, or kDialogUnanswered (none yet).
+    void BeginDialog(Dialog& dialog);
+    void EndDialog();
+    bool DialogShown() const { return dialog_ != nullptr; }
+    int DialogChoice() const { return dialogChoice_; }
     // Whether the last frame found the pointer over the bar or a popup (its look then follows the pointer).
     bool PointerOnBar() const { return wantsMouse_; }
     // Whether the font atlas holds a glyph for the code point. The atlas holds the printable ASCII
@@ -134,6 +143,15 @@ private:
     void DrawBox();
     std::vector<uint32_t> atlasCodePoints_;  // sorted: the characters the atlas was built with
     std::vector<uint16_t> atlasRanges_;      // the same as ImGui's glyph ranges (pairs, then 0)
+
+    bool FeedKeyboard(const SDL_Event& event);
+    void DrawDialog();
+    void DrawDialogField(size_t index);
+    Dialog* dialog_ = nullptr;
+    std::vector<std::vector<char>> editBuffers_;  // UTF-8, one per field (used by edit fields)
+    std::string composition_;                     // the input method's text not yet committed
+    int dialogChoice_ = kDialogUnanswered;
+    bool focusEdit_ = false;                      // the first edit field takes the keyboard next frame
 };
 
 }  // namespace vantrelle::platform

@@ -93,6 +93,7 @@ public:
 
     MessageBoxAnswer ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
                                     MessageBoxButtons buttons, MessageBoxIcon icon) override;
+    int ShowDialog(Dialog& dialog) override;  // sdl_dialog.cpp
 
     bool SaveScreenshot(const std::string& path) const override;
 

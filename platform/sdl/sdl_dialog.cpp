@@ -1,0 +1,262 @@
+// The engine's modal dialogs in the window: drawn with Dear ImGui over the picture by the menu bar's frames,
+// typed into through SDL's text events (input-method composition included), echoed to stderr.
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/sdl/sdl_menu_bar.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/termination_signals.h"
+#include "platform/text_encoding.h"
+
+namespace vantrelle::platform {
+namespace {
+
+// Room for 255 Shift-JIS bytes as UTF-8 (a two-byte character takes at most three) and the terminator.
+constexpr size_t kEditBytes = 255 * 3 / 2 + 4;
+
+void MapKeys(ImGuiIO& io) {
+    io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
+    io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+    io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
+    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+    io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
+    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+    io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+    io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
+    io.KeyMap[ImGuiKey_C] = SDL_SCANCODE_C;
+    io.KeyMap[ImGuiKey_V] = SDL_SCANCODE_V;
+    io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
+}
+
+// Whether a field takes the player's entry (what the stderr echo and the keyboard focus care about).
+bool IsEntry(const DialogField& field) {
+    return field.kind == DialogField::Kind::Edit || field.kind == DialogField::Kind::Slider ||
+           field.kind == DialogField::Kind::List;
+}
+
+}  // namespace
+
+void MenuBarUi::BeginDialog(Dialog& dialog) {
+    dialog_ = &dialog;
+    dialogChoice_ = kDialogUnanswered;
+    composition_.clear();
+    focusEdit_ = true;
+    editBuffers_.assign(dialog.fields.size(), {});
+    for (size_t i = 0; i < dialog.fields.size(); ++i) {
+        if (dialog.fields[i].kind != DialogField::Kind::Edit) continue;
+        const std::string utf8 = SjisToUtf8(dialog.fields[i].text);
+        std::vector<char>& buffer = editBuffers_[i];
+        buffer.assign(kEditBytes, '\0');
+        std::memcpy(buffer.data(), utf8.data(), std::min(utf8.size(), kEditBytes - 1));
+    }
+    Select();
+    MapKeys(ImGui::GetIO());
+}
+
+void MenuBarUi::EndDialog() {
+    if (!dialog_) return;
+    for (size_t i = 0; i < dialog_->fields.size(); ++i) {
+        if (dialog_->fields[i].kind == DialogField::Kind::Edit) dialog_->fields[i].text = Utf8ToSjis(editBuffers_[i].data());
+    }
+    dialog_ = nullptr;
+    editBuffers_.clear();
+    composition_.clear();
+    Select();
+    ImGuiIO& io = ImGui::GetIO();
+    std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+}
+
+bool MenuBarUi::FeedKeyboard(const SDL_Event& event) {
+    if (!dialog_) return false;
+    Select();
+    ImGuiIO& io = ImGui::GetIO();
+    switch (event.type) {
+    case SDL_TEXTINPUT:
+        composition_.clear();
+        io.AddInputCharactersUTF8(event.text.text);
+        return true;
+    case SDL_TEXTEDITING:
+        composition_ = event.edit.text;
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool down = event.type == SDL_KEYDOWN;
+        const SDL_Scancode code = event.key.keysym.scancode;
+        // Keys belong to the input method while it composes: Return commits, Escape drops the composition.
+        if (down && composition_.empty()) {
+            if (code == SDL_SCANCODE_ESCAPE) dialogChoice_ = kDialogCancelled;
+            if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) dialogChoice_ = dialog_->defaultButton;
+        }
+        if (code >= 0 && size_t(code) < std::size(io.KeysDown)) io.KeysDown[code] = down;
+        const SDL_Keymod mods = SDL_GetModState();
+        io.KeyShift = (mods & KMOD_SHIFT) != 0;
+        io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+        io.KeyAlt = (mods & KMOD_ALT) != 0;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void MenuBarUi::DrawDialogField(size_t index) {
+    DialogField& field = dialog_->fields[index];
+    const std::string label = SjisToUtf8(field.label);
+    ImGui::PushID(static_cast<int>(index));
+    if (!field.enabled) ImGui::BeginDisabled();
+    switch (field.kind) {
+    case DialogField::Kind::Label: ImGui::TextUnformatted(label.c_str()); break;
+    case DialogField::Kind::Edit: {
+        if (focusEdit_) {
+            ImGui::SetKeyboardFocusHere();
+            focusEdit_ = false;
+        }
+        std::vector<char>& buffer = editBuffers_[index];
+        ImGui::SetNextItemWidth(260);
+        ImGui::InputText("##edit", buffer.data(), buffer.size());
+        // The input method's candidate window opens under the field.
+        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        SDL_Rect rect{int(min.x), int(max.y), int(max.x - min.x), int(max.y - min.y)};
+        SDL_SetTextInputRect(&rect);
+        if (!composition_.empty()) ImGui::TextDisabled("%s", composition_.c_str());
+        break;
+    }
+    case DialogField::Kind::Slider:
+        if (!label.empty()) ImGui::TextUnformatted(label.c_str());
+        if (field.vertical) {
+            // ImGui puts the maximum at the top; these sliders have their minimum there.
+            int shown = field.maximum + field.minimum - field.value;
+            if (ImGui::VSliderInt("##slider", ImVec2(28, 120), &shown, field.minimum, field.maximum, ""))
+                field.value = field.maximum + field.minimum - shown;
+        } else {
+            ImGui::SetNextItemWidth(260);
+            ImGui::SliderInt("##slider", &field.value, field.minimum, field.maximum, "");
+        }
+        break;
+    case DialogField::Kind::List: {
+        if (!label.empty()) ImGui::TextUnformatted(label.c_str());
+        if (ImGui::BeginListBox("##list", ImVec2(260, 0))) {
+            for (size_t i = 0; i < field.items.size(); ++i) {
+                const std::string item = SjisToUtf8(field.items[i]);
+                ImGui::PushID(static_cast<int>(i));
+                if (ImGui::Selectable(item.c_str(), field.value == int(i))) field.value = int(i);
+                ImGui::PopID();
+            }
+            ImGui::EndListBox();
+        }
+        break;
+    }
+    case DialogField::Kind::Check: {
+        bool on = field.value != 0;
+        if (ImGui::Checkbox(label.c_str(), &on)) field.value = on ? 1 : 0;
+        break;
+    }
+    }
+    if (!field.enabled) ImGui::EndDisabled();
+    ImGui::PopID();
+}
+
+void MenuBarUi::DrawDialog() {
+    if (!dialog_) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 96));
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(200, 0), ImVec2(io.DisplaySize.x * 0.95f, io.DisplaySize.y * 0.95f));
+    const std::string title = SjisToUtf8(dialog_->caption) + "###vantrelle-dialog";
+    if (ImGui::Begin(title.c_str(), nullptr,
+                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+        bool previousVertical = false;
+        for (size_t i = 0; i < dialog_->fields.size(); ++i) {
+            const DialogField& field = dialog_->fields[i];
+            const bool vertical = field.kind == DialogField::Kind::Slider && field.vertical;
+            // Upright sliders stand side by side, as a mixer's do.
+            if (vertical && previousVertical) ImGui::SameLine();
+            if (vertical) ImGui::BeginGroup();
+            DrawDialogField(i);
+            if (vertical) ImGui::EndGroup();
+            previousVertical = vertical;
+        }
+        ImGui::Spacing();
+        for (size_t i = 0; i < dialog_->buttons.size(); ++i) {
+            if (i > 0) ImGui::SameLine();
+            const std::string label = SjisToUtf8(dialog_->buttons[i]) + "##button" + std::to_string(i);
+            if (ImGui::Button(label.c_str(), ImVec2(96, 0))) dialogChoice_ = static_cast<int>(i);
+            Remember(false, -1 - static_cast<int>(i), {});  // buttons by -1, -2 for the tests, as the box's
+        }
+    }
+    ImGui::End();
+}
+
+int SdlPlatform::ShowDialog(Dialog& dialog) {
+    std::string line = "[" + SjisToUtf8(dialog.caption) + "]";
+    for (const DialogField& field : dialog.fields) {
+        if (!field.label.empty()) line += " " + SjisToUtf8(field.label);
+        if (field.kind == DialogField::Kind::Edit) line += " \"" + SjisToUtf8(field.text) + "\"";
+    }
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+
+    const bool shown = window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN) != 0;
+    if (!shown || !renderer_) return kDialogUnanswered;  // no window to draw it in: as if it were closing
+    if (!menuUi_) {
+        std::optional<MenuBarUi> ui = MenuBarUi::Create(renderer_.get());
+        if (!ui) return kDialogUnanswered;
+        menuUi_.emplace(std::move(*ui));
+        if (menuBar_) menuUi_->SetModel(*menuBar_);
+    }
+    menuUi_->CloseMenus();
+    menuUi_->BeginDialog(dialog);
+    PixelSize window;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    std::vector<int> ignored;
+    BarFrameGeometry(window, scaleX, scaleY);
+    menuUi_->Refresh(window, scaleX, scaleY, SDL_GetTicks(), ignored);
+    Repaint();
+    int answer = kDialogUnanswered;
+    for (bool open = true; open;) {
+        if (onBoxRound) onBoxRound();
+        if (PendingTerminationSignal() != 0) break;  // the engine ends at its next look at the signal
+        SDL_Event event;
+        while (open && SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                open = false;  // unanswered: the engine asks whether to end
+                break;
+            }
+            if (!IsPointerEvent(event) && event.type != SDL_KEYDOWN && event.type != SDL_KEYUP &&
+                event.type != SDL_TEXTINPUT && event.type != SDL_TEXTEDITING)
+                continue;  // every other event of the window waits: the dialog is modal
+            BarFrameGeometry(window, scaleX, scaleY);
+            menuUi_->Feed(event, window, scaleX, scaleY, SDL_GetTicks(), ignored);
+            if (menuUi_->DialogChoice() != kDialogUnanswered) {
+                answer = menuUi_->DialogChoice();
+                open = false;
+            }
+        }
+        if (open) {
+            BarFrameGeometry(window, scaleX, scaleY);
+            menuUi_->Refresh(window, scaleX, scaleY, SDL_GetTicks(), ignored);  // the caret blinks
+            Repaint();
+            SDL_Delay(10);
+        }
+    }
+    menuUi_->EndDialog();
+    ignored.clear();
+    BarFrameGeometry(window, scaleX, scaleY);
+    menuUi_->Refresh(window, scaleX, scaleY, SDL_GetTicks(), ignored);
+    Repaint();
+    return answer;
+}
+
+}  // namespace vantrelle::platform

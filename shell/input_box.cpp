@@ -1,0 +1,88 @@
+// The text input box: the dialog's description, the entry checks and the loop that reopens it.
+#include "shell/input_box.h"
+
+#include "core/engine_state.h"
+#include "core/sjis.h"
+#include "platform/text_encoding.h"
+#include "shell/main_window.h"
+
+namespace vantrelle {
+
+namespace {
+
+constexpr size_t kLongestEntry = 255;
+
+// The edit field holds at most 255 bytes; a two-byte character is never cut in half.
+std::string CutToField(std::string_view text) {
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t width = IsSjisLeadByte(uint8_t(text[end])) ? 2 : 1;
+        if (end + width > kLongestEntry || end + width > text.size()) break;
+        end += width;
+    }
+    return std::string(text.substr(0, end));
+}
+
+bool IsNumberEntry(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '-' && i == 0) continue;
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+// Full width: every second byte from the start opens a two-byte character.
+bool IsFullWidthOnly(std::string_view text) {
+    for (size_t i = 0; i < text.size(); i += 2)
+        if (!IsSjisLeadByte(uint8_t(text[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string_view InputBoxComplaint(const InputBoxRequest& request, std::string_view text) {
+    if (request.maxBytes < 0) return IsNumberEntry(text) ? std::string_view() : "数値を入力してください。";
+    if (text.empty()) return "文字列を入力してください。";
+    if (text.size() > size_t(request.maxBytes)) return "文字列が長すぎます。";
+    if (request.fullWidthOnly && !IsFullWidthOnly(text)) return "全て全角文字で入力してください。";
+    return {};
+}
+
+int32_t NumberEntryValue(std::string_view text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    uint32_t value = 0;
+    for (size_t i = negative ? 1 : 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + uint32_t(text[i] - '0');
+    return int32_t(negative ? 0u - value : value);
+}
+
+std::string RunInputBox(EngineState& state, const InputBoxRequest& request) {
+    const bool numberBox = request.maxBytes < 0;
+    platform::Dialog dialog;
+    dialog.caption = platform::Utf8ToSjis(numberBox ? "数値入力" : "文字列入力");
+    dialog.fields.push_back({platform::DialogField::Kind::Label, request.prompt});
+    platform::DialogField edit;
+    edit.kind = platform::DialogField::Kind::Edit;
+    edit.text = CutToField(request.defaultText);
+    dialog.fields.push_back(std::move(edit));
+    dialog.buttons.push_back(platform::Utf8ToSjis("決定"));
+    for (;;) {
+        const int answer = state.platform->ShowDialog(dialog);
+        if (answer == platform::kDialogUnanswered) {
+            ConfirmClose(state);  // ends the engine on Yes
+            continue;
+        }
+        if (answer == platform::kDialogCancelled) {
+            if (request.defaultText.empty()) continue;
+            return CutToField(request.defaultText);
+        }
+        std::string text = CutToField(dialog.fields[1].text);
+        const std::string_view complaint = InputBoxComplaint(request, text);
+        if (complaint.empty()) return text;
+        state.platform->ShowMessageBox(platform::Utf8ToSjis(complaint), dialog.caption, platform::MessageBoxButtons::Ok,
+                                       platform::MessageBoxIcon::Error);
+        dialog.fields[1].text = std::move(text);
+    }
+}
+
+}  // namespace vantrelle

@@ -1,0 +1,32 @@
+// The engine's text input box: the box that `input`, `inputstr`, `inputnum` and the debug variable editor
+// open, with its checks of what the player typed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantrelle {
+
+struct EngineState;
+
+struct InputBoxRequest {
+    std::string prompt;       // Shift-JIS
+    std::string defaultText;  // Shift-JIS; empty: Escape does nothing
+    int maxBytes = 255;       // the longest text accepted, in bytes; -1 makes a number box
+    bool fullWidthOnly = false;
+};
+
+// Checks an entry as the box's "決定" does: the complaint to show (UTF-8), or empty when it is accepted.
+std::string_view InputBoxComplaint(const InputBoxRequest& request, std::string_view sjisText);
+
+// Shows the box until it is answered and returns the entered text (Shift-JIS, at most 255 bytes). Refused
+// entries are told to the player in a box and the input box opens again with the text kept. Escape, while
+// there is a default text, returns the default. Closing the window while the box is open asks whether to
+// end, as the window's close box does; on No the box opens again.
+std::string RunInputBox(EngineState& state, const InputBoxRequest& request);
+
+// The value of a number box's accepted entry, as the C library's atoi reads it (empty: 0; wraps in 32 bits).
+int32_t NumberEntryValue(std::string_view text);
+
+}  // namespace vantrelle
