@@ -107,6 +107,9 @@ struct Dialog {
     std::vector<DialogField> fields;
     std::vector<std::string> buttons;  // Shift-JIS labels, left to right
     int defaultButton = 0;             // pressed by Return
+    // Called while the dialog is open, after the player moved a slider, chose a list entry or ticked a
+    // box (the fields hold the new values), so that a setting can follow live. May be empty.
+    std::function<void(const Dialog&)> onChange;
 };
 // What ShowDialog returns besides a button index.
 inline constexpr int kDialogCancelled = -1;  // Escape or the dialog's close box

@@ -93,6 +93,8 @@ void CommandInputnum(EngineState& state) {
     target = NumberEntryValue(RunInputBox(state, request));
 }
 
+void CommandDelbgmvol(EngineState& state) { state.window.volumeDialogWithoutMusic = true; }
+
 }  // namespace
 
 void RegisterDialogCommands(CommandTable& table) {
@@ -102,6 +104,7 @@ void RegisterDialogCommands(CommandTable& table) {
     table.Register("input", CommandBlock::Game, CommandInput);
     table.Register("inputstr", CommandBlock::Game, CommandInputstr);
     table.Register("inputnum", CommandBlock::Game, CommandInputnum);
+    table.Register("delbgmvol", CommandBlock::Define, CommandDelbgmvol);
 }
 
 }  // namespace vantrelle

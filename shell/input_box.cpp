@@ -3,6 +3,7 @@
 
 #include "core/engine_state.h"
 #include "core/sjis.h"
+#include "core/variables.h"
 #include "platform/text_encoding.h"
 #include "shell/main_window.h"
 
@@ -57,6 +58,7 @@ int32_t NumberEntryValue(std::string_view text) {
 }
 
 std::string RunInputBox(EngineState& state, const InputBoxRequest& request) {
+    state.window.inputBoxText = request.prompt;
     const bool numberBox = request.maxBytes < 0;
     platform::Dialog dialog;
     dialog.caption = platform::Utf8ToSjis(numberBox ? "数値入力" : "文字列入力");
@@ -74,15 +76,36 @@ std::string RunInputBox(EngineState& state, const InputBoxRequest& request) {
         }
         if (answer == platform::kDialogCancelled) {
             if (request.defaultText.empty()) continue;
-            return CutToField(request.defaultText);
+            state.window.inputBoxText = CutToField(request.defaultText);
+            return state.window.inputBoxText;
         }
         std::string text = CutToField(dialog.fields[1].text);
         const std::string_view complaint = InputBoxComplaint(request, text);
-        if (complaint.empty()) return text;
+        if (complaint.empty()) {
+            state.window.inputBoxText = text;
+            return text;
+        }
         state.platform->ShowMessageBox(platform::Utf8ToSjis(complaint), dialog.caption, platform::MessageBoxButtons::Ok,
                                        platform::MessageBoxIcon::Error);
         dialog.fields[1].text = std::move(text);
     }
+}
+
+void RunVariableEditor(EngineState& state) {
+    InputBoxRequest request;
+    request.maxBytes = -1;
+    request.prompt = state.window.inputBoxText;
+    const int32_t index = NumberEntryValue(RunInputBox(state, request));
+    request.prompt = state.window.inputBoxText;
+    const int32_t value = NumberEntryValue(RunInputBox(state, request));
+    // A variable number typed by hand must not end the game the way a script's bad index does.
+    if (index < 0 || index >= kVariableCount) {
+        state.platform->ShowMessageBox(platform::Utf8ToSjis("変数の番号は０～４０９５です。"),
+                                       platform::Utf8ToSjis("変数の設定"), platform::MessageBoxButtons::Ok,
+                                       platform::MessageBoxIcon::Error);
+        return;
+    }
+    NumVar(state, index) = value;
 }
 
 }  // namespace vantrelle

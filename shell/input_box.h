@@ -29,4 +29,9 @@ std::string RunInputBox(EngineState& state, const InputBoxRequest& request);
 // The value of a number box's accepted entry, as the C library's atoi reads it (empty: 0; wraps in 32 bits).
 int32_t NumberEntryValue(std::string_view text);
 
+// The variable editor of debug mode: a number box for the variable's number, then one for its new value,
+// each showing as its prompt what the box before it left (the first: the last input box's text). A number
+// outside the variables is told in a box and nothing changes.
+void RunVariableEditor(EngineState& state);
+
 }  // namespace vantrelle

@@ -6,7 +6,9 @@
 
 #include "core/engine_state.h"
 #include "platform/text_encoding.h"
+#include "shell/input_box.h"
 #include "shell/menu_bar.h"
+#include "shell/settings_dialogs.h"
 #include "sound/cd_audio.h"
 #include "sound/sound_channels.h"
 
@@ -151,7 +153,7 @@ void HandleMenuCommand(EngineState& state, int command) {
     case mc::kDefaultFont: ChooseDefaultFont(state); break;
     case mc::kVersion:
         // In debug mode the item sets a variable through two input boxes instead.
-        if (state.life.debugMode) DialogNotAvailable(state, "変数の設定");
+        if (state.life.debugMode) RunVariableEditor(state);
         else ShowAboutBox(state);
         break;
     case mc::kSkipToChoice: SkipToChoice(state); break;
@@ -179,7 +181,7 @@ void HandleMenuCommand(EngineState& state, int command) {
     case mc::kCdDrive: DialogNotAvailable(state, "CDドライブ選択"); break;
     case mc::kCdOn: SwitchCdAudioOn(state); break;
     case mc::kCdOff: SwitchCdAudioOff(state); break;
-    case mc::kVolume: DialogNotAvailable(state, "ボリューム"); break;
+    case mc::kVolume: RunVolumeDialog(state); break;
     case mc::kReadSkipOn:
     case mc::kReadSkipOff:
         CheckMenuItem(state, command, {mc::kReadSkipOn, mc::kReadSkipOff});
@@ -187,7 +189,7 @@ void HandleMenuCommand(EngineState& state, int command) {
         break;
     case mc::kReset: AskReset(state); break;
     case mc::kToggleFullScreen: ToggleFullScreen(state); break;
-    case mc::kTextSpeed: DialogNotAvailable(state, "文字速度"); break;
+    case mc::kTextSpeed: RunTextSpeedDialog(state); break;
     case mc::kScaleSharp: ChooseScaleFilter(state, platform::ScaleFilter::Sharp); break;
     case mc::kScaleNearest: ChooseScaleFilter(state, platform::ScaleFilter::Nearest); break;
     case mc::kScaleLinear: ChooseScaleFilter(state, platform::ScaleFilter::Linear); break;

@@ -49,6 +49,11 @@ struct MainWindowState {
     // The About box: the version line and the line below it (Shift-JIS), set by `versionstr`.
     std::string versionString = "Vantrelle Version 2.49";
     std::string versionCredit = "Copyright (C) the Vantrelle developers";
+
+    bool volumeDialogWithoutMusic = false;  // `delbgmvol`: the volume dialog's music slider cannot move
+    // What the last input box was asked and answered (Shift-JIS): the variable editor of debug mode shows
+    // it as its prompts.
+    std::string inputBoxText;
 };
 
 // Settings the player changes from the menu bar; each is read by the subsystem named.

@@ -363,7 +363,10 @@ int HeadlessPlatform::ShowDialog(Dialog& dialog) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || end != text.data() + text.size()) continue;  // not a number: left as it was
         const int top = field.kind == DialogField::Kind::List ? int(field.items.size()) - 1 : field.maximum;
-        if (value >= field.minimum && value <= top) field.value = value;
+        if (value >= field.minimum && value <= top && value != field.value) {
+            field.value = value;
+            if (dialog.onChange) dialog.onChange(dialog);
+        }
     }
     if (nextIs(ScriptedEvent::Kind::Answer)) {
         const MessageBoxAnswer answer = take()->answer;

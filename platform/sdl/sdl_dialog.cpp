@@ -48,6 +48,7 @@ bool IsEntry(const DialogField& field) {
 void MenuBarUi::BeginDialog(Dialog& dialog) {
     dialog_ = &dialog;
     dialogChoice_ = kDialogUnanswered;
+    dialogChanged_ = false;
     composition_.clear();
     focusEdit_ = true;
     editBuffers_.assign(dialog.fields.size(), {});
@@ -135,10 +136,13 @@ void MenuBarUi::DrawDialogField(size_t index) {
             // ImGui puts the maximum at the top; these sliders have their minimum there.
             int shown = field.maximum + field.minimum - field.value;
             if (ImGui::VSliderInt("##slider", ImVec2(28, 120), &shown, field.minimum, field.maximum, ""))
+            {
                 field.value = field.maximum + field.minimum - shown;
+                dialogChanged_ = true;
+            }
         } else {
             ImGui::SetNextItemWidth(260);
-            ImGui::SliderInt("##slider", &field.value, field.minimum, field.maximum, "");
+            if (ImGui::SliderInt("##slider", &field.value, field.minimum, field.maximum, "")) dialogChanged_ = true;
         }
         break;
     case DialogField::Kind::List: {
@@ -147,7 +151,10 @@ void MenuBarUi::DrawDialogField(size_t index) {
             for (size_t i = 0; i < field.items.size(); ++i) {
                 const std::string item = SjisToUtf8(field.items[i]);
                 ImGui::PushID(static_cast<int>(i));
-                if (ImGui::Selectable(item.c_str(), field.value == int(i))) field.value = int(i);
+                if (ImGui::Selectable(item.c_str(), field.value == int(i))) {
+                    field.value = int(i);
+                    dialogChanged_ = true;
+                }
                 ImGui::PopID();
             }
             ImGui::EndListBox();
@@ -156,7 +163,10 @@ void MenuBarUi::DrawDialogField(size_t index) {
     }
     case DialogField::Kind::Check: {
         bool on = field.value != 0;
-        if (ImGui::Checkbox(label.c_str(), &on)) field.value = on ? 1 : 0;
+        if (ImGui::Checkbox(label.c_str(), &on)) {
+            field.value = on ? 1 : 0;
+            dialogChanged_ = true;
+        }
         break;
     }
     }
@@ -239,6 +249,7 @@ int SdlPlatform::ShowDialog(Dialog& dialog) {
                 continue;  // every other event of the window waits: the dialog is modal
             BarFrameGeometry(window, scaleX, scaleY);
             menuUi_->Feed(event, window, scaleX, scaleY, SDL_GetTicks(), ignored);
+            if (menuUi_->TakeDialogChange() && dialog.onChange) dialog.onChange(dialog);
             if (menuUi_->DialogChoice() != kDialogUnanswered) {
                 answer = menuUi_->DialogChoice();
                 open = false;

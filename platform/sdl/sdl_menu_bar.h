@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -93,6 +94,8 @@ public:
     void EndDialog();
     bool DialogShown() const { return dialog_ != nullptr; }
     int DialogChoice() const { return dialogChoice_; }
+    // Whether a slider, list or check box changed since the last call.
+    bool TakeDialogChange() { return std::exchange(dialogChanged_, false); }
     // Whether the last frame found the pointer over the bar or a popup (its look then follows the pointer).
     bool PointerOnBar() const { return wantsMouse_; }
     // Whether the font atlas holds a glyph for the code point. The atlas holds the printable ASCII
@@ -151,6 +154,7 @@ private:
     std::vector<std::vector<char>> editBuffers_;  // UTF-8, one per field (used by edit fields)
     std::string composition_;                     // the input method's text not yet committed
     int dialogChoice_ = kDialogUnanswered;
+    bool dialogChanged_ = false;
     bool focusEdit_ = false;                      // the first edit field takes the keyboard next frame
 };
 

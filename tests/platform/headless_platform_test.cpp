@@ -168,15 +168,21 @@ TEST_F(HeadlessPlatformTest, PostedEventsComeBeforeScriptedOnes) {
 }
 
 TEST_F(HeadlessPlatformTest, CharTextAndVarsCarryTheirPayload) {
-    auto p = Make("+0 char あ\n+0 text 山田 太郎\n+0 vars out/v.txt\n");
+    // A text is no event of the window: it waits for the dialog that takes it.
+    auto p = Make("+0 char あ\n+0 vars out/v.txt\n+0 text 山田 太郎\n");
     const std::vector<Event> events = Drain(*p);
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].type, Event::Type::Char);
     EXPECT_EQ(events[0].character, 0x3042u);
-    EXPECT_EQ(events[1].type, Event::Type::TextInput);
-    EXPECT_EQ(events[1].text, Sjis("山田 太郎"));
-    EXPECT_EQ(events[2].type, Event::Type::DumpVariables);
-    EXPECT_EQ(events[2].text, folder_.FullPath("out/v.txt"));
+    EXPECT_EQ(events[1].type, Event::Type::DumpVariables);
+    EXPECT_EQ(events[1].text, folder_.FullPath("out/v.txt"));
+    Dialog dialog;
+    dialog.fields.resize(1);
+    dialog.fields[0].kind = DialogField::Kind::Edit;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(p->ShowDialog(dialog), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialog.fields[0].text, Sjis("山田 太郎"));
 }
 
 TEST_F(HeadlessPlatformTest, ShotIsTakenWhenDueAndNotDelivered) {

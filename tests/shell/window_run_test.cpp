@@ -41,16 +41,28 @@ TEST(WindowRun, VersionItemShowsTheAboutBox) {
     }
 }
 
-TEST(WindowRun, ItemsWhoseDialogsAreMissingSaySo) {
+TEST(WindowRun, DialogItemsOpenTheirDialogs) {
     GameFolder game;
     game.Write("0.txt", std::string("*define\ngame\n") + kIdleGame);
     game.Write("trace.582", "");  // debug mode: the version item asks for a variable instead
-    const EngineRun run = RunWithEvents(game, "+600 menu 40020\n+0 menu 40024\n+0 menu 40030\n+0 menu 40005\n", 1500);
+    const EngineRun run = RunWithEvents(
+        game, "+600 menu 40020\n+0 menu 40024\n+0 menu 40030\n+0 menu 40005\n+0 text 7\n+0 text -3\n", 1500);
     EXPECT_EQ(run.stderrText.substr(0, run.stderrText.find("vantrelle:")),
               "[CDドライブ選択] このダイアログはまだありません。\n"
-              "[ボリューム] このダイアログはまだありません。\n"
-              "[文字速度] このダイアログはまだありません。\n"
-              "[変数の設定] このダイアログはまだありません。\n");
+              "[ボリュームの設定] ボイス 0 効果音 0 ＢＧＭ 0\n"
+              "[文字表示設定] 表示速度 20 速い ←→ 遅い\n"
+              "[数値入力] \"\"\n"
+              "[数値入力] 7 \"\"\n");
+    EXPECT_NE(run.varsText.find("%7=-3\n"), std::string::npos) << run.varsText;
+}
+
+TEST(WindowRun, VariableEditorRefusesANumberOutsideTheVariables) {
+    GameFolder game;
+    game.Write("0.txt", std::string("*define\ngame\n") + kIdleGame);
+    game.Write("trace.582", "");
+    const EngineRun run = RunWithEvents(game, "+600 menu 40005\n+0 text 4096\n+0 text 1\n", 1500);
+    EXPECT_EQ(run.exitStatus, 3) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("[変数の設定] 変数の番号は０～４０９５です。\n"), std::string::npos) << run.stderrText;
 }
 
 TEST(WindowRun, ResetItemAsksAndYesStartsTheGameOver) {
