@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_writer.h"
@@ -102,6 +103,11 @@ struct DialogField {
     bool enabled = true;   // a disabled field is shown but cannot change
     std::vector<std::string> items;  // List entries, Shift-JIS
 };
+inline DialogField DialogLabel(std::string sjisText) {
+    DialogField field;
+    field.label = std::move(sjisText);
+    return field;
+}
 struct Dialog {
     std::string caption;   // Shift-JIS
     std::vector<DialogField> fields;

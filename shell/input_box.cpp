@@ -62,7 +62,7 @@ std::string RunInputBox(EngineState& state, const InputBoxRequest& request) {
     const bool numberBox = request.maxBytes < 0;
     platform::Dialog dialog;
     dialog.caption = platform::Utf8ToSjis(numberBox ? "数値入力" : "文字列入力");
-    dialog.fields.push_back({platform::DialogField::Kind::Label, request.prompt});
+    dialog.fields.push_back(platform::DialogLabel(request.prompt));
     platform::DialogField edit;
     edit.kind = platform::DialogField::Kind::Edit;
     edit.text = CutToField(request.defaultText);

@@ -65,14 +65,14 @@ void RunTextSpeedDialog(EngineState& state) {
     const int high = std::max(output.speedSliderMin, output.speedSliderMax);
     platform::Dialog dialog;
     dialog.caption = platform::Utf8ToSjis("文字表示設定");
-    dialog.fields.push_back({DialogField::Kind::Label, platform::Utf8ToSjis("表示速度")});
+    dialog.fields.push_back(platform::DialogLabel(platform::Utf8ToSjis("表示速度")));
     DialogField slider;
     slider.kind = DialogField::Kind::Slider;
     slider.minimum = low;
     slider.maximum = high;
     slider.value = std::clamp(state.textWindow.textSpeed, low, high);
     dialog.fields.push_back(std::move(slider));
-    dialog.fields.push_back({DialogField::Kind::Label, platform::Utf8ToSjis("速い ←→ 遅い")});
+    dialog.fields.push_back(platform::DialogLabel(platform::Utf8ToSjis("速い ←→ 遅い")));
     dialog.buttons.push_back("OK");
     state.platform->ShowDialog(dialog);
     state.textWindow.textSpeed = dialog.fields[1].value;

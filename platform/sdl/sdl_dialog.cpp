@@ -37,12 +37,6 @@ void MapKeys(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
 }
 
-// Whether a field takes the player's entry (what the stderr echo and the keyboard focus care about).
-bool IsEntry(const DialogField& field) {
-    return field.kind == DialogField::Kind::Edit || field.kind == DialogField::Kind::Slider ||
-           field.kind == DialogField::Kind::List;
-}
-
 }  // namespace
 
 void MenuBarUi::BeginDialog(Dialog& dialog) {
@@ -61,6 +55,22 @@ void MenuBarUi::BeginDialog(Dialog& dialog) {
     }
     Select();
     MapKeys(ImGui::GetIO());
+    CoverLabels();
+}
+
+std::string MenuBarUi::DialogText() const {
+    std::string sjis = dialog_->caption;
+    for (const DialogField& field : dialog_->fields) {
+        sjis += field.label + field.text;
+        for (const std::string& item : field.items) sjis += item;
+    }
+    for (const std::string& button : dialog_->buttons) sjis += button;
+    return SjisToUtf8(sjis);
+}
+
+bool MenuBarUi::DialogTakesText() const {
+    return std::any_of(dialog_->fields.begin(), dialog_->fields.end(),
+                       [](const DialogField& f) { return f.kind == DialogField::Kind::Edit; });
 }
 
 void MenuBarUi::EndDialog() {

@@ -238,6 +238,18 @@ void MenuBarUi::CoverLabels() {
             AddCodePoints(button, wanted);
         }
     }
+    if (dialog_) {
+        AddCodePoints(DialogText(), wanted);
+        // Typed text may be any character: a dialog with an edit field brings the whole Japanese range.
+        if (DialogTakesText()) {
+            Select();
+            for (const ImWchar* r = ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); r[0] != 0; r += 2) {
+                for (uint32_t c = r[0]; c <= r[1]; ++c) {
+                    wanted.push_back(c);
+                }
+            }
+        }
+    }
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     if (wanted == atlasCodePoints_) {

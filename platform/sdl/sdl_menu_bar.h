@@ -148,6 +148,8 @@ private:
     std::vector<uint16_t> atlasRanges_;      // the same as ImGui's glyph ranges (pairs, then 0)
 
     bool FeedKeyboard(const SDL_Event& event);
+    std::string DialogText() const;  // every text the dialog shows, UTF-8, for the atlas
+    bool DialogTakesText() const;
     void DrawDialog();
     void DrawDialogField(size_t index);
     Dialog* dialog_ = nullptr;

@@ -23,7 +23,7 @@ protected:
     }
     static Dialog EditAndSlider() {
         Dialog dialog;
-        dialog.fields.push_back({DialogField::Kind::Label, "prompt"});
+        dialog.fields.push_back(DialogLabel("prompt"));
         DialogField edit;
         edit.kind = DialogField::Kind::Edit;
         edit.text = "old";

@@ -1,0 +1,96 @@
+// The SDL window's modal dialog under a real X display: typed text reaches its edit field, Return presses
+// the default button, Escape cancels, and the dialog is gone afterwards.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/sdl/sdl_platform.h"
+#include "platform/text_encoding.h"
+
+namespace vantrelle::platform {
+namespace {
+
+class SdlDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "DISPLAY is not set";
+        std::string error;
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        auto made = CreateSdlPlatform(error);
+        ASSERT_NE(made, nullptr) << error;
+        platform_.reset(static_cast<SdlPlatform*>(made.release()));
+        ASSERT_TRUE(platform_->CreateMainWindow(320, 240, 200, 200));
+        windowId_ = platform_->WindowId();
+        platform_->ShowWindow(true);
+    }
+
+    SDL_Event Key(Uint32 type, SDL_Keycode sym) const {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = windowId_;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        return e;
+    }
+    SDL_Event Text(const char* utf8) const {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = windowId_;
+        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+        return e;
+    }
+
+    static Dialog InputDialog() {
+        Dialog dialog;
+        dialog.caption = Utf8ToSjis("文字列入力");
+        dialog.fields.push_back(DialogLabel(Utf8ToSjis("名前")));
+        DialogField edit;
+        edit.kind = DialogField::Kind::Edit;
+        dialog.fields.push_back(edit);
+        dialog.buttons.push_back(Utf8ToSjis("決定"));
+        return dialog;
+    }
+
+    // Shows `dialog`, handing the player's events to the window a few rounds after it appeared.
+    int Answer(Dialog& dialog, std::vector<SDL_Event> events) {
+        int rounds = 0;
+        platform_->onBoxRound = [&] {
+            if (++rounds != 3) return;
+            for (SDL_Event& e : events) SDL_PushEvent(&e);
+        };
+        ::testing::internal::CaptureStderr();
+        const int answer = platform_->ShowDialog(dialog);
+        stderrText_ = ::testing::internal::GetCapturedStderr();
+        platform_->onBoxRound = nullptr;
+        return answer;
+    }
+
+    std::unique_ptr<SdlPlatform> platform_;
+    uint32_t windowId_ = 0;
+    std::string stderrText_;
+};
+
+TEST_F(SdlDialogTest, TypedJapaneseReachesTheFieldAndReturnAccepts) {
+    Dialog dialog = InputDialog();
+    EXPECT_EQ(Answer(dialog, {Text("山田"), Text("a"), Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYUP, SDLK_RETURN)}), 0);
+    EXPECT_EQ(SjisToUtf8(dialog.fields[1].text), "山田a");
+    EXPECT_EQ(stderrText_, "[文字列入力] 名前 \"\"\n");
+    EXPECT_FALSE(platform_->BoxButtonBounds(0).has_value());
+}
+
+TEST_F(SdlDialogTest, EscapeCancelsAndBackspaceEdits) {
+    Dialog dialog = InputDialog();
+    EXPECT_EQ(Answer(dialog, {Text("abc"), Key(SDL_KEYDOWN, SDLK_BACKSPACE), Key(SDL_KEYUP, SDLK_BACKSPACE),
+                              Key(SDL_KEYDOWN, SDLK_RETURN)}),
+              0);
+    EXPECT_EQ(dialog.fields[1].text, "ab");
+    EXPECT_EQ(Answer(dialog, {Text("x"), Key(SDL_KEYDOWN, SDLK_ESCAPE), Key(SDL_KEYUP, SDLK_ESCAPE)}), kDialogCancelled);
+}
+
+}  // namespace
+}  // namespace vantrelle::platform
