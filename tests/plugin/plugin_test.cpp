@@ -18,6 +18,7 @@
 #include "tests/core/in_process_engine.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/scene_engine.h"
 #include "tests/support/screenshot.h"
 #include "text/text_output.h"
 #include "text/text_window.h"
@@ -38,25 +39,9 @@ void CopyPlugin(const GameFolder& game, const std::string& name) {
 }
 
 // An engine state with screen surfaces on a game folder holding the test plug-in as "probe.so".
-class PluginEngine {
+class PluginEngine : public testing::SceneEngine {
 public:
-    PluginEngine() {
-        EngineState& s = state();
-        s.gameFolder = game.Path();
-        SetDefaultSettings(s);
-        CreateScreenSurfaces(s);
-        s.textLayer.Create(s.screen.width, s.screen.height);
-        ResetSceneSettings(s);
-        ResetTextWindow(s);
-        ResetTextOutput(s);
-        ResetSprites(s);
-        CopyPlugin(game, "probe.so");
-    }
-    EngineState& state() { return engine.state(); }
-    void Run(std::string_view name, std::string_view arguments) {
-        engine.SetScriptUtf8(arguments);
-        DispatchCommand(state(), name, false);
-    }
+    PluginEngine() { CopyPlugin(game, "probe.so"); }
     void RunDefine(std::string_view name, std::string_view arguments) {
         engine.SetScriptUtf8(arguments);
         DispatchCommand(state(), name, true);
@@ -75,13 +60,6 @@ public:
         auto log = reinterpret_cast<LogCall>(FindPluginSymbol(state(), "probe.dll", "TestPluginLog"));
         return log != nullptr ? log() : "<no plug-in>";
     }
-    static uint32_t At(const Surface& s, int x, int y) {
-        const uint8_t* p = s.Row(y) + size_t(x) * 3;
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
-
-    GameFolder game;
-    testing::InProcessEngine engine;
 };
 
 TEST(ExecDll, PassesWhatFollowsTheFirstSlashAndLeavesTheResultForGetret) {
