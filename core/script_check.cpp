@@ -335,11 +335,11 @@ private:
 
     void CheckPicture(const Statement& s, std::string_view specification) {
         if (specification.front() == '#' || specification == "black" || specification == "white") return;
-        ImageSpec spec;
-        if (ParseImageSpec(specification, spec).error != ImageSpecError::None) return;  // the engine reports it
-        if (spec.layer || spec.tag == ImageTag::Text) return;
-        if (!spec.fileName.empty()) CheckFile(s, spec.fileName);
-        if (spec.tag == ImageTag::Mask && !spec.maskName.empty()) CheckFile(s, spec.maskName);
+        ImageSpec picture;
+        if (ParseImageSpec(specification, picture).error != ImageSpecError::None) return;  // the engine reports it
+        if (picture.layer || picture.tag == ImageTag::Text) return;
+        if (!picture.fileName.empty()) CheckFile(s, picture.fileName);
+        if (picture.tag == ImageTag::Mask && !picture.maskName.empty()) CheckFile(s, picture.maskName);
     }
 
     void CheckFile(const Statement& s, std::string_view file) {

@@ -38,13 +38,13 @@ void LoadSpriteCommand(EngineState& state, bool visible) {
     SpriteSlot& sprite = ReadSprite(state);
     if (sprite.Loaded() && sprite.visible) MarkSpriteDirty(state, sprite);
     ReadComma(state);
-    const std::string spec(ReadString(state).substr(0, kMaxSpriteNameBytes));
-    if (spec.empty() || spec[0] != '*') {
+    const std::string name(ReadString(state).substr(0, kMaxSpriteNameBytes));
+    if (name.empty() || name[0] != '*') {
         sprite.x = ReadNextNumber(state);
         sprite.y = ReadNextNumber(state);
     }
-    sprite.name = spec;
-    LoadImage(state, sprite.surface, spec);
+    sprite.name = name;
+    LoadImage(state, sprite.surface, name);
     sprite.visible = visible;
     if (visible) MarkSpriteDirty(state, sprite);
     if (SkipBlanks(state) == ',') sprite.surface.alpha = ReadNextNumber(state);
@@ -118,9 +118,9 @@ void CommandAllspresume(EngineState& state) { SetAllSpriteHide(state, false); }
 
 // Loads the surface's picture again from its own specification, so that the file is read afresh.
 void ReloadSurface(EngineState& state, Surface& surface, std::string_view specification) {
-    const std::string spec(specification);
+    const std::string specText(specification);
     surface.name.clear();
-    LoadImage(state, surface, spec);
+    LoadImage(state, surface, specText);
 }
 
 void CommandSpreload(EngineState& state) {

@@ -27,7 +27,7 @@ struct TextImageFont {
     int dy = 0;
 };
 
-TextImageFont ChooseFont(const EngineState& state, const TextImageSpec& spec) {
+TextImageFont ChooseFont(const EngineState& state, const TextImageSpec& textSpec) {
     const TextWindow& window = state.textWindow;
     const SpriteFont& spFont = state.sprites.font;
     const bool spFontSet = spFont.width != -1;
@@ -36,11 +36,11 @@ TextImageFont ChooseFont(const EngineState& state, const TextImageSpec& spec) {
     f.offsetSet = window.shadowOffsetSet;
     f.dx = window.shadowDx;
     f.dy = window.shadowDy;
-    if (spec.hasSize) {
+    if (textSpec.hasSize) {
         f.face = spFontSet ? std::string_view(spFont.face) : std::string_view(state.text.currentFace);
-        f.width = spec.width;
-        f.height = spec.height;
-        f.advance = int64_t(spec.width) + spec.pitch;
+        f.width = textSpec.width;
+        f.height = textSpec.height;
+        f.advance = int64_t(textSpec.width) + textSpec.pitch;
         f.overStrike = window.bold != 0;
         f.shadow = window.shadow != 0;
     } else if (spFontSet) {
@@ -174,20 +174,20 @@ void DrawCharacter(const HalfCell& half, const CoverageView& cov, int64_t x, Bgr
 
 }  // namespace
 
-void RenderTextImage(EngineState& state, Surface& surface, const TextImageSpec& spec) {
+void RenderTextImage(EngineState& state, Surface& surface, const TextImageSpec& textSpec) {
     // The text may be a string variable's value; it is copied, as drawing must not see it change.
-    const std::string text = spec.stringVariable >= 0 ? StrVar(state, spec.stringVariable) : std::string(spec.text);
-    const TextImageFont font = ChooseFont(state, spec);
+    const std::string text = textSpec.stringVariable >= 0 ? StrVar(state, textSpec.stringVariable) : std::string(textSpec.text);
+    const TextImageFont font = ChooseFont(state, textSpec);
     int64_t cellWidth = int64_t(text.size()) * font.advance / 2;
     int64_t height = font.height;
-    if (spec.hasSize && font.advance < font.width) cellWidth += font.width - font.advance;
+    if (textSpec.hasSize && font.advance < font.width) cellWidth += font.width - font.advance;
     if (font.shadow) {
         cellWidth += font.offsetSet ? font.dx : 1;
         if (font.offsetSet) height += font.dy;
     }
-    if (spec.style == 2) cellWidth += 2, height += 2;
+    if (textSpec.style == 2) cellWidth += 2, height += 2;
 
-    const int64_t colours = int64_t(spec.colours.size());
+    const int64_t colours = int64_t(textSpec.colours.size());
     surface.premultiplied = true;
     surface.transMode = ModeAlpha;
     surface.cellCount = int32_t(std::max<int64_t>(colours, 1));
@@ -201,9 +201,9 @@ void RenderTextImage(EngineState& state, Surface& surface, const TextImageSpec& 
     if (!surface.CreateBlank(int(totalWidth), int(height), 24)) return;
     surface.premultiplied = true;  // CreateBlank starts from a released bitmap
 
-    CharacterSource source(state, font, spec.style);
+    CharacterSource source(state, font, textSpec.style);
     for (int64_t k = 0; k < colours; ++k) {
-        const uint32_t rgb = spec.colours[size_t(k)];
+        const uint32_t rgb = textSpec.colours[size_t(k)];
         const Bgr colour{uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16)};
         const HalfCell picture{surface, int(2 * cellWidth * k), int(cellWidth)};
         const HalfCell mask{surface, int(2 * cellWidth * k + cellWidth), int(cellWidth)};
@@ -218,8 +218,8 @@ void RenderTextImage(EngineState& state, Surface& surface, const TextImageSpec& 
             const uint8_t second = i + 1 < text.size() ? uint8_t(text[i + 1]) : 0;
             if (first == 0 || second == 0) break;
             const CoverageView cov = source.Get(first, second);
-            DrawCharacter(picture, cov, pen, colour, spec.style, font);
-            DrawCharacter(mask, cov, pen, Bgr{}, spec.style, font);
+            DrawCharacter(picture, cov, pen, colour, textSpec.style, font);
+            DrawCharacter(mask, cov, pen, Bgr{}, textSpec.style, font);
             pen += font.advance;
             i += 2;
         }

@@ -73,8 +73,8 @@ void VisitTextWindow(Fields& f, EngineState& s) {
     f.Int(w.textColour.g);
     for (int k = 0; k < 2; ++k) {
         ClickCursor& cursor = s.cursors.click[size_t(k)];
-        const std::string_view spec = cursor.spec == kDefaultCursorSpecs[k] ? std::string_view{} : std::string_view(cursor.spec);
-        f.Text(spec, kSpecCapacity, [&](std::string v) { cursor.spec = v.empty() ? kDefaultCursorSpecs[k] : std::move(v); });
+        const std::string_view saved = cursor.spec == kDefaultCursorSpecs[k] ? std::string_view{} : std::string_view(cursor.spec);
+        f.Text(saved, kSpecCapacity, [&](std::string v) { cursor.spec = v.empty() ? kDefaultCursorSpecs[k] : std::move(v); });
     }
     WindowEffectSetting& effect = s.textOutput.windowEffect;
     f.Int(effect.number);

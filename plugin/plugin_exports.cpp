@@ -185,13 +185,13 @@ void DrawFill(int red, int green, int blue) {
     });
 }
 
-void AllocDIB(VantDIB* out, const char* spec) {
+void AllocDIB(VantDIB* out, const char* specification) {
     if (out == nullptr) return;
     *out = VantDIB{0, 0, 0, nullptr};
-    if (spec == nullptr) return;
+    if (specification == nullptr) return;
     WithEngine([&](EngineState& s) {
         Surface picture;
-        LoadImage(s, picture, spec);
+        LoadImage(s, picture, specification);
         if (picture.Empty() || picture.imageSize <= 0 || size_t(picture.imageSize) > picture.pixels.size()) return;
         void* pixels = std::malloc(size_t(picture.imageSize));
         if (pixels == nullptr) return;
