@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -200,20 +201,44 @@ pid_t StartHolder(const GameFolder& game, const std::function<void()>& prepare) 
     _exit(127);
 }
 
+// True when process `pid` holds a flock on the folder `path`, read from /proc/locks: probing with a flock of
+// our own would, for a moment, keep the starting engine out.
+bool HoldsFolderLock(pid_t pid, const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    const std::string owner = " " + std::to_string(pid) + " ";
+    while (std::getline(locks, line)) {
+        if (line.find("FLOCK") != std::string::npos && line.find(owner) != std::string::npos &&
+            line.find(inode) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Starts the first engine, waits until it holds the game's lock (a second engine started sooner would take
+// the lock itself and send the first one away), then runs the second one once.
 EngineRun SecondEngineWhileHeld(const GameFolder& game, const std::function<void()>& prepare) {
     const pid_t holder = StartHolder(game, prepare);
     EngineRun second;
-    // A second engine that is let in runs the same endless loop: a short clock limit ends it at once.
-    EngineRunOptions options;
-    options.maxTimeMs = 100;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        usleep(50000);
+    bool held = false;
+    for (int attempt = 0; attempt < 1500 && !held; ++attempt) {  // up to 30 s for a slow, loaded machine
         if (waitpid(holder, nullptr, WNOHANG) == holder) {
-            ADD_FAILURE() << "the first engine ended before the second one was tried";
+            ADD_FAILURE() << "the first engine ended before it took the lock";
             return second;
         }
+        held = HoldsFolderLock(holder, game.Path());
+        if (!held) usleep(20000);
+    }
+    if (held) {
+        // A second engine that is let in after all runs the same endless loop: a short clock limit ends it.
+        EngineRunOptions options;
+        options.maxTimeMs = 100;
         second = RunEngineHeadless(game, options);
-        if (second.exitStatus == 2) break;
+    } else {
+        ADD_FAILURE() << "the first engine never took the lock";
     }
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
@@ -230,11 +255,6 @@ TEST(InstanceRefusal, AnotherRuntimeFolderIsStillTheSameGame) {
 
 TEST(InstanceRefusal, AnotherUserIsStillTheSameGame) {
     if (geteuid() != 0) GTEST_SKIP() << "running the first engine as another user needs root";
-#if defined(__SANITIZE_ADDRESS__)
-    // In the sanitizer suite the first engine, started as another user, was seen to end before the second
-    // one was tried (cause not found yet); the normal suite runs this test.
-    GTEST_SKIP() << "not run under the sanitizers";
-#endif
     GameFolder game;
     game.Write("0.txt", Game("*l\ngoto *l"));
     chmod(game.Path().c_str(), 0755);
