@@ -17,6 +17,7 @@
 #include "platform/text_encoding.h"
 #include "platform/user_folders.h"
 #include "shell/main_window.h"
+#include "sound/movie_player.h"
 #include "sound/sound_channels.h"
 #include "text/buttons.h"
 #include "sound/sound_device.h"
@@ -134,6 +135,9 @@ void RunInitialisation(EngineState& state) {
 
 void ResetGame(EngineState& state) {
     StopAllSound(state);
+    // An asynchronous movie would otherwise play on over the new game, picture and sound, with nothing left
+    // to stop it: the script that started it is gone.
+    MovieRelease(state);
     state.saveSnapshotsOn = true;
     state.input.skipMode = false;
     state.input.click = state.input.rightClick = false;

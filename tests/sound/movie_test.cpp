@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "tests/sound/sound_fixtures.h"
 #include "tests/support/movie_fixtures.h"
@@ -144,6 +146,44 @@ TEST(Movies, ALoopingAsynchronousMovieStartsAgainAtItsEnd) {
     ASSERT_EQ(r.run.run.exitStatus, 0) << r.run.run.stderrText;
     EXPECT_TRUE(NearColour(r.shots[0].Rgb(320, 240), kRed)) << std::hex << r.shots[0].Rgb(320, 240);
     EXPECT_TRUE(NearColour(r.shots[1].Rgb(320, 240), kBlue)) << std::hex << r.shots[1].Rgb(320, 240);
+}
+
+// Every kind of reset takes an asynchronous movie off: its picture and its sound end with the reset, and
+// the title that follows is not drawn over. %300 is global, so the second round skips the movie.
+TEST(Movies, AResetStopsAnAsynchronousMovieAndItsSound) {
+    struct Case {
+        const char* how;
+        const char* define;
+        const char* trigger;  // what the first round does after starting the movie
+        const char* events;   // delivered before the screenshots
+    } cases[] = {
+        {"the reset command", "", "wait 500\nreset", ""},
+        {"the right-click menu's reset", "rmenu \"リセット\",reset", "textspeed 0\nあいう@",
+         "+800 rclick\n+150 key Down\n+150 key Return\n+150 key Left\n+150 key Return\n"},
+        {"the menu bar's reset", "", "wait 1000", "+800 menu 40028\n+0 answer yes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameFolder game;
+        WriteColourMovie(game, "long.avi", 64, 48, TwoColours(kRed, kBlue, 50), 441);  // four seconds
+        const std::string body = std::string("mov %300,%300+1\nif %300>1 goto *again\n") +
+                                 "movie \"long.avi\",pos,0,0,200,100,loop,async\n" + c.trigger +
+                                 "\n*again\nmov %1,%300\nwait 1500";
+        // The screenshot and the silence are taken 2.2 s after the start, when every reset has happened.
+        int delivered = 0;
+        for (const char* p = c.events; *p == '+'; p = std::strchr(p, '\n') + 1) delivered += std::atoi(p + 1);
+        ASSERT_LE(delivered, 1500);
+        const std::string events = std::string(c.events) + "+" + std::to_string(2200 - delivered) + " shot after.png\n+0 vars vars.txt\n";
+        const SoundRun r = RunWithAudio(game, body, c.define, events);
+        ASSERT_EQ(r.run.exitStatus, 0) << r.run.stderrText;
+        EXPECT_EQ(DumpedNumber(game.ReadBytes("vars.txt"), 1), 2) << "the game block ran a second time";
+        const Screenshot after = ReadScreenshot(game.FullPath("after.png"));
+        ASSERT_TRUE(after.Loaded());
+        EXPECT_EQ(after.Rgb(100, 50), 0u) << "the movie's picture after the reset: " << std::hex << after.Rgb(100, 50);
+        const size_t start = FrameAt(kGameStartMs);
+        EXPECT_GT(r.audio.Rms(start + FrameAt(100), start + FrameAt(400)), 4000) << "the movie plays before the reset";
+        EXPECT_EQ(r.audio.Peak(FrameAt(2100), FrameAt(3500)), 0) << "the reset ends the movie's sound";
+    }
 }
 
 TEST(Movies, FilesThatCannotBePlayed) {
