@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/text_encoding.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/screenshot.h"
@@ -13,6 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The opening movie plays from the start of the game block; a click at this time skips it.
+constexpr int kMovieSkipMs = 2100;
+
 // A copy of the assembled demo, so the run's own files (records, logs) stay out of the build tree.
 void CopyDemo(const GameFolder& game) {
     fs::copy(VANTRELLE_DEMO_GAME, game.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -21,9 +25,11 @@ void CopyDemo(const GameFolder& game) {
 TEST(Demo, PlaysToTheEndWithClicksAndShowsPictures) {
     GameFolder game;
     CopyDemo(game);
-    // The title menu is chosen with the keyboard: Down lights the first item, Return takes it. The clicks
-    // that follow land on the first option of each selection.
-    std::string events = "+2000 key Down\n+200 key Return\n+800 shot early.png\n";
+    // A frame of the opening movie is taken 1.5 s into it, then a click skips the rest. The title menu is
+    // chosen with the keyboard: Down lights the first item, Return takes it. The name box gets a name of
+    // the player's own. The clicks that follow land on the first option of each selection.
+    std::string events = "+2000 shot movie.png\n+" + std::to_string(kMovieSkipMs - 2000) +
+                         " click 320 240\n+1500 key Down\n+200 key Return\n+0 text ハル\n+800 shot early.png\n";
     for (int i = 0; i < 400; ++i) events += "+400 click 70 360\n";
     EngineRunOptions options;
     options.events = events;
@@ -32,10 +38,25 @@ TEST(Demo, PlaysToTheEndWithClicksAndShowsPictures) {
     options.dumpVars = true;
     const EngineRun run = RunEngineHeadless(game, options);
     EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
-    EXPECT_EQ(run.stderrText.find('['), std::string::npos) << run.stderrText;
+    // The name box is the only box the run shows.
+    const std::string nameBox = "[文字列入力] あなたの名前は？（全角５文字まで） \"ユウ\"\n";
+    EXPECT_EQ(run.stderrText.find(nameBox), 0u) << run.stderrText;
+    EXPECT_EQ(run.stderrText.find('[', nameBox.size()), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.varsText.find(platform::Utf8ToSjis("\n$10=ハル\n")), std::string::npos) << "the name typed";
     EXPECT_EQ(DumpedNumber(run.varsText, 30), 1) << "the title's first item";
     EXPECT_EQ(DumpedNumber(run.varsText, 31), 1) << "the select branch of the first option";
     EXPECT_EQ(DumpedNumber(run.varsText, 32), 1) << "the script-drawn choice's first option";
+    EXPECT_EQ(DumpedNumber(run.varsText, 5), 640 * 480) << "the pixels the sepia plug-in tinted, by getret";
+
+    // The opening movie's frame at 1.5 s: the gold diamond in the middle of a night sky.
+    const Screenshot movie = ReadScreenshot(game.FullPath("movie.png"));
+    ASSERT_TRUE(movie.Loaded());
+    const auto centre = movie.At(320, 240), sky = movie.At(600, 20);
+    EXPECT_GT(int(centre[0]), 200);  // red, green, blue
+    EXPECT_GT(int(centre[1]), 170);
+    EXPECT_LT(int(centre[2]), 150);
+    EXPECT_LT(int(sky[0]), 60);
+    EXPECT_GT(int(sky[2]), int(sky[0]) + 15);
 
     const Screenshot early = ReadScreenshot(game.FullPath("early.png"));
     ASSERT_TRUE(early.Loaded());
@@ -56,7 +77,7 @@ TEST(Demo, TitleMenuLightsTheItemUnderThePointer) {
     GameFolder game;
     CopyDemo(game);
     EngineRunOptions options;
-    options.events = "+2000 move 320 214\n+50 shot hover.png\n+50 move 10 10\n+50 shot rest.png\n+50 quit\n";
+    options.events = "+" + std::to_string(kMovieSkipMs) + " click 10 10\n+2000 move 320 214\n+50 shot hover.png\n+50 move 10 10\n+50 shot rest.png\n+50 quit\n";
     const EngineRun run = RunEngineHeadless(game, options);
     EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
     const Screenshot hover = ReadScreenshot(game.FullPath("hover.png"));
