@@ -101,7 +101,8 @@ struct DialogField {
     int maximum = 100;
     bool vertical = false; // Slider: upright, its top at the minimum
     bool enabled = true;   // a disabled field is shown but cannot change
-    std::vector<std::string> items;  // List entries, Shift-JIS
+    std::vector<std::string> items;  // List entries, Shift-JIS; value -1 while none is chosen
+    bool dropDown = false;           // List: one line that opens to show the entries, not an open list
 };
 inline DialogField DialogLabel(std::string sjisText) {
     DialogField field;
@@ -249,8 +250,9 @@ public:
 
     // Shows `dialog` modally and returns the index of the button pressed, kDialogCancelled or
     // kDialogUnanswered; its fields are updated in place. Both backends also write "[CAPTION] LABEL..." to
-    // stderr (UTF-8). Headless, each Edit, Slider and List field takes the next waiting `text` event (a
-    // slider or list reads it as a decimal number), then a waiting `answer` picks the button: yes or ok the
+    // stderr (UTF-8; a list as " {ENTRY|ENTRY|...} CHOSEN"). Headless, each Edit, Slider and List field takes
+    // the next waiting `text` event (a slider or list reads it as a decimal number, a list's entries counted
+    // from 0), then a waiting `answer` picks the button: yes or ok the
     // default one, no or cancel kDialogCancelled; with text but no answer the default button is pressed;
     // with neither waiting at the head of the events the dialog is kDialogUnanswered.
     virtual int ShowDialog(Dialog& dialog) = 0;

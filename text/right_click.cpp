@@ -12,6 +12,7 @@
 #include "platform/text_encoding.h"
 #include "plugin/layer_plugins.h"
 #include "shell/menu_bar.h"
+#include "shell/save_load_dialog.h"
 #include "sound/sound_channels.h"
 #include "text/lookback.h"
 #include "text/selections.h"
@@ -135,10 +136,10 @@ private:
             }
             if (state_.textWindow.windowShown) WindowEraseWait(state_);
             return false;
-        case sc::kLoad:
-        case sc::kLoadDialog: LoadFromMenu(); return false;
-        case sc::kSave:
-        case sc::kSaveDialog: SaveFromMenu(); return false;
+        case sc::kLoad: LoadFrom(SaveLoadMenu); return false;
+        case sc::kLoadDialog: LoadFrom(ChooseSlotInDialog); return false;
+        case sc::kSave: SaveFrom(SaveLoadMenu); return false;
+        case sc::kSaveDialog: SaveFrom(ChooseSlotInDialog); return false;
         case sc::kReset: return Confirm("リセットします。よろしいですか？", [&] { RequestReset(state_); });
         case sc::kSkip:
             PostMenuCommand(state_, menu_command::kSkipToChoice);
@@ -175,11 +176,14 @@ private:
         return false;
     }
 
-    void LoadFromMenu() {
+    // The slot menu and the save/load dialog choose a slot alike: (state, save, out name) -> index or -1.
+    using SlotChooser = int (*)(EngineState&, bool, std::string&);
+
+    void LoadFrom(SlotChooser choose) {
         while (true) {
             ClearMenuScreen(state_);
             std::string name;
-            const int slot = SaveLoadMenu(state_, false, name);
+            const int slot = choose(state_, false, name);
             if (slot < 0) {
                 if (!ResetRequested(state_)) ReturnToGame();
                 return;
@@ -196,11 +200,11 @@ private:
         }
     }
 
-    void SaveFromMenu() {
+    void SaveFrom(SlotChooser choose) {
         while (true) {
             ClearMenuScreen(state_);
             std::string name;
-            const int slot = SaveLoadMenu(state_, true, name);
+            const int slot = choose(state_, true, name);
             if (slot < 0) break;
             ClearMenuScreen(state_);
             const int answer = YesNoPrompt(state_, name + platform::Utf8ToSjis("にセーブします。よろしいですか？"));

@@ -70,6 +70,15 @@ int YesNoPrompt(EngineState& state, std::string_view sjisText);
 // The slot list of the save (`save` set) or load menu: the index 0.. of the chosen slot, with its label
 // (the prefix and the slot's number) in `slotName`; -1 when cancelled or a reset was requested.
 int SaveLoadMenu(EngineState& state, bool save, std::string& slotName);
+// One slot of the save and load lists, 0-based `index` of `count` slots: its label (the prefix, the number
+// in full-width digits, and the file's date or dashes for a slot never saved), the name the confirmations
+// use (the prefix and the number) and whether its file exists. Shift-JIS.
+struct SaveSlotRow {
+    std::string label;
+    std::string name;
+    bool exists = false;
+};
+SaveSlotRow DescribeSaveSlot(EngineState& state, int index, int count);
 // Plays menu voice `voice` when one is set.
 void PlayMenuVoice(EngineState& state, MenuVoice voice);
 

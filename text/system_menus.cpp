@@ -91,13 +91,10 @@ std::string FullWidthDigits(std::string_view ascii) {
     return utf8;
 }
 
-struct SlotRow {
-    std::string label;  // Shift-JIS
-    bool exists = false;
-};
+}  // namespace
 
-SlotRow SlotLabel(EngineState& state, int index, int count) {
-    SlotRow row;
+SaveSlotRow DescribeSaveSlot(EngineState& state, int index, int count) {
+    SaveSlotRow row;
     std::string utf8 = count > 9 && index < 9 ? "　" : "";
     utf8 += FullWidthDigits(std::to_string(index + 1)) + "　";
     const std::optional<std::string> path = RecordPathForReading(state, SlotFileName(state, index + 1));
@@ -112,10 +109,9 @@ SlotRow SlotLabel(EngineState& state, int index, int count) {
         utf8 += "－－－－－－－－－－－－";
     }
     row.label = state.saves.slotLabel + platform::Utf8ToSjis(utf8);
+    row.name = row.label.substr(0, state.saves.slotLabel.size() + (count > 9 ? 4 : 2));
     return row;
 }
-
-}  // namespace
 
 int YesNoPrompt(EngineState& state, std::string_view text) {
     state.input.skipMode = false;
@@ -188,8 +184,8 @@ int SaveLoadMenu(EngineState& state, bool save, std::string& slotName) {
     PlayMenuVoice(state, kVoiceOpen);
     DrawAt(state, title, W / 2 - int(title.size()) * px / 4, std::max(1, H / 2 - (count / 2 + 1) * py),
            CurrentTextRgb(state));
-    std::vector<SlotRow> rows;
-    for (int i = 0; i < count; ++i) rows.push_back(SlotLabel(state, i, count));
+    std::vector<SaveSlotRow> rows;
+    for (int i = 0; i < count; ++i) rows.push_back(DescribeSaveSlot(state, i, count));
     if (rows.empty()) return -1;
     const int length = int(rows[0].label.size());
     const int left = std::max(1, W / 2 - length * px / 4);
@@ -234,8 +230,7 @@ int SaveLoadMenu(EngineState& state, bool save, std::string& slotName) {
             if (save || rows[size_t(hovered)].exists) {
                 PlayMenuVoice(state, kVoiceChosen);
                 draw(hovered, own(hovered));
-                const size_t keep = state.saves.slotLabel.size() + (count > 9 ? 4 : 2);
-                slotName = rows[size_t(hovered)].label.substr(0, keep);
+                slotName = rows[size_t(hovered)].name;
                 return hovered;
             }
             PlayMenuVoice(state, kVoiceEmptySlot);

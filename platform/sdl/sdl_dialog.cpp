@@ -157,6 +157,24 @@ void MenuBarUi::DrawDialogField(size_t index) {
         break;
     case DialogField::Kind::List: {
         if (!label.empty()) ImGui::TextUnformatted(label.c_str());
+        if (field.dropDown) {
+            const std::string shown =
+                field.value >= 0 && size_t(field.value) < field.items.size() ? SjisToUtf8(field.items[size_t(field.value)]) : "";
+            ImGui::SetNextItemWidth(260);
+            if (ImGui::BeginCombo("##drop", shown.c_str())) {
+                for (size_t i = 0; i < field.items.size(); ++i) {
+                    const std::string item = SjisToUtf8(field.items[i]);
+                    ImGui::PushID(static_cast<int>(i));
+                    if (ImGui::Selectable(item.c_str(), field.value == int(i))) {
+                        field.value = int(i);
+                        dialogChanged_ = true;
+                    }
+                    ImGui::PopID();
+                }
+                ImGui::EndCombo();
+            }
+            break;
+        }
         if (ImGui::BeginListBox("##list", ImVec2(260, 0))) {
             for (size_t i = 0; i < field.items.size(); ++i) {
                 const std::string item = SjisToUtf8(field.items[i]);
