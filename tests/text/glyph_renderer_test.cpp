@@ -153,18 +153,28 @@ TEST(BlendGlyph, ACellOverlappingTheEdgesDrawsOnlyInside) {
     EXPECT_EQ(eightBit.pixels, std::vector<uint8_t>(eightBit.pixels.size(), 0));
 }
 
-// The fast blend against the reference on random glyphs over random pictures: every size class, shadow or
-// none, cells inside, across every edge and outside, and a display smaller than the layer.
+// The fast blend against the reference on random glyphs over random pictures: every size class (narrow
+// cells, whole chunks, a chunk and a few pixels, a pixel short of two chunks), every shadow (none, to the
+// right, offset in each direction), white, grey and coloured text, coverage runs of 0 and 255 between
+// random values, cells inside, across every edge and outside, and a display smaller than the layer.
 TEST(BlendGlyph, IsByteForByteTheReference) {
     std::mt19937 random(26);
     struct Place {
         int x, y;
     };
-    const std::pair<int, int> sizes[] = {{1, 1}, {5, 7}, {15, 3}, {16, 16}, {17, 2}, {26, 26}, {40, 33}};
-    const Place places[] = {{10, 10}, {-3, 4}, {4, -5}, {60, 20}, {62, 40}, {-40, 10}, {64, 0}, {100, 100}};
+    struct Shadow {
+        bool on, offset;
+        int dx, dy;
+    };
+    const std::pair<int, int> sizes[] = {{1, 1},  {5, 7},  {15, 3},  {16, 16}, {17, 2},
+                                         {26, 26}, {31, 4}, {32, 5}, {33, 3},  {40, 33}};
+    const Place places[] = {{10, 10}, {-3, 4}, {4, -5}, {60, 20}, {62, 40}, {-40, 10}, {64, 0}, {100, 100},
+                            {0, 0},   {3, 15}};
+    const Shadow shadows[] = {{false, false, 0, 0}, {true, false, 0, 0}, {true, true, 2, 1},
+                              {true, true, -1, -2}, {false, true, 3, 3}};
     for (const auto& [w, h] : sizes) {
         for (const Place& at : places) {
-            for (const bool shadow : {false, true}) {
+            for (const Shadow& shade : shadows) {
                 for (const int displayWidth : {64, 30}) {
                     GlyphCoverage glyph{w, h, std::vector<uint8_t>(size_t(w * h))};
                     for (uint8_t& a : glyph.values) {
@@ -181,13 +191,57 @@ TEST(BlendGlyph, IsByteForByteTheReference) {
                     Surface plainDisplay = display;
                     TextLayer plainLayer = layer;
                     GlyphStyle style;
-                    style.shadow = shadow;
-                    const TextColour colour{uint8_t(random()), uint8_t(random()), uint8_t(random())};
+                    style.shadow = shade.on;
+                    style.shadowOffsetSet = shade.offset;
+                    style.shadowDx = shade.dx;
+                    style.shadowDy = shade.dy;
+                    const uint8_t grey = uint8_t(random());
+                    const TextColour colours[] = {{255, 255, 255},
+                                                  {0, 0, 0},
+                                                  {grey, grey, grey},
+                                                  {uint8_t(random()), uint8_t(random()), uint8_t(random())}};
+                    const TextColour colour = colours[random() % 4];
                     BlendGlyph(glyph, style, at.x, at.y, colour, display, layer);
                     BlendGlyphPlain(glyph, style, at.x, at.y, colour, plainDisplay, plainLayer);
                     const std::string where = std::to_string(w) + "x" + std::to_string(h) + " at " +
-                                              std::to_string(at.x) + "," + std::to_string(at.y) +
-                                              (shadow ? " shadow" : "") + " display " + std::to_string(displayWidth);
+                                              std::to_string(at.x) + "," + std::to_string(at.y) + " shadow " +
+                                              std::to_string(shade.on) + std::to_string(shade.offset) + " " +
+                                              std::to_string(shade.dx) + "," + std::to_string(shade.dy) +
+                                              " colour " + std::to_string(colour.r) + "," +
+                                              std::to_string(colour.g) + "," + std::to_string(colour.b) +
+                                              " display " + std::to_string(displayWidth);
+                    ASSERT_EQ(display.pixels, plainDisplay.pixels) << where;
+                    ASSERT_EQ(layer.colour.pixels, plainLayer.colour.pixels) << where;
+                    ASSERT_EQ(layer.coverage.values, plainLayer.coverage.values) << where;
+                }
+            }
+        }
+    }
+}
+
+// Whole rows of one coverage value (nothing, full, a half) over black, white and random pictures: the
+// chunks the fast blend skips or fills must match the reference as the mixed ones do.
+TEST(BlendGlyph, UniformCoverageIsByteForByteTheReference) {
+    std::mt19937 random(3);
+    for (const int w : {12, 16, 26, 48}) {
+        for (const uint8_t value : {uint8_t(0), uint8_t(255), uint8_t(128)}) {
+            for (const int picture : {0, 255, -1}) {
+                for (const bool shadow : {false, true}) {
+                    GlyphCoverage glyph{w, 9, std::vector<uint8_t>(size_t(w) * 9, value)};
+                    Surface display;
+                    ASSERT_TRUE(display.CreateBlank(80, 20, 24));
+                    for (uint8_t& b : display.pixels) b = picture >= 0 ? uint8_t(picture) : uint8_t(random());
+                    TextLayer layer;
+                    ASSERT_TRUE(layer.Create(80, 20));
+                    Surface plainDisplay = display;
+                    TextLayer plainLayer = layer;
+                    GlyphStyle style;
+                    style.shadow = shadow;
+                    const TextColour colour{200, 40, 255};
+                    BlendGlyph(glyph, style, 7, 5, colour, display, layer);
+                    BlendGlyphPlain(glyph, style, 7, 5, colour, plainDisplay, plainLayer);
+                    const std::string where = std::to_string(w) + " value " + std::to_string(value) +
+                                              " picture " + std::to_string(picture) + (shadow ? " shadow" : "");
                     ASSERT_EQ(display.pixels, plainDisplay.pixels) << where;
                     ASSERT_EQ(layer.colour.pixels, plainLayer.colour.pixels) << where;
                     ASSERT_EQ(layer.coverage.values, plainLayer.coverage.values) << where;
