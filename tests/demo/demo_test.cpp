@@ -90,5 +90,23 @@ TEST(Demo, TitleMenuLightsTheItemUnderThePointer) {
     EXPECT_TRUE(HasColour(rest, 200, 200, 440, 227, 0xFFFFFF));
 }
 
+TEST(Demo, TheRightClickMenuReturnsToTheTitleWithoutTheOpeningMovie) {
+    GameFolder game;
+    CopyDemo(game);
+    // Into the story and its first page, then the menu's fifth item ("タイトルへ") and "はい".
+    std::string events = "+" + std::to_string(kMovieSkipMs) + " click 320 240\n+1500 key Down\n+200 key Return\n" +
+                         "+0 answer ok\n+1500 rclick\n";
+    for (int i = 0; i < 5; ++i) events += "+150 key Down\n";
+    events += "+150 key Return\n+150 key Left\n+150 key Return\n+800 shot title.png\n+50 vars vars.txt\n+50 quit\n";
+    EngineRunOptions options;
+    options.events = events;
+    const EngineRun run = RunEngineHeadless(game, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_EQ(DumpedNumber(game.ReadBytes("vars.txt"), 200), 1) << "the opening played once";
+    const Screenshot title = ReadScreenshot(game.FullPath("title.png"));
+    ASSERT_TRUE(title.Loaded());
+    EXPECT_TRUE(HasColour(title, 200, 200, 440, 227, 0xFFFFFF)) << "the title menu, not the movie";
+}
+
 }  // namespace
 }  // namespace vantrelle::testing
