@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "plugin/layer_plugins.h"
 #include "shell/menu_bar.h"
+#include "sound/movie_player.h"
 #include "sound/sound_channels.h"
 
 namespace vantrelle {
@@ -29,6 +30,8 @@ void CommandReset(EngineState& state) { ResetGame(state); }
 
 void CommandDefinereset(EngineState& state) {
     StopAllSound(state);
+    // An asynchronous movie would play on while the script loads and the define block runs again.
+    MovieRelease(state);
     state.life.restartRequested = true;
 }
 

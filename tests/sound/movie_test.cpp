@@ -186,6 +186,18 @@ TEST(Movies, AResetStopsAnAsynchronousMovieAndItsSound) {
     }
 }
 
+// definereset loads the script and runs the define block again (half a second of waits) before the reset:
+// the movie is silent from the command on. The run ends at --max-time in the second define block.
+TEST(Movies, DefineresetStopsAnAsynchronousMovieAtOnce) {
+    GameFolder game;
+    WriteColourMovie(game, "long.avi", 64, 48, TwoColours(kRed, kBlue, 50), 441);
+    const SoundRun r = RunWithAudio(game, "movie \"long.avi\",async\nwait 500\ndefinereset", "", "", kGameStartMs + 900);
+    EXPECT_EQ(r.run.exitStatus, 3) << r.run.stderrText;
+    const size_t start = FrameAt(kGameStartMs);
+    EXPECT_GT(r.audio.Rms(start + FrameAt(100), start + FrameAt(400)), 4000);
+    EXPECT_EQ(r.audio.Peak(start + FrameAt(550), start + FrameAt(900)), 0);
+}
+
 TEST(Movies, FilesThatCannotBePlayed) {
     struct Case {
         const char* what;
