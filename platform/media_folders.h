@@ -6,8 +6,9 @@
 
 namespace vantrelle::platform {
 
-// Every folder directly inside /media/$USER, /run/media/$USER and /mnt, in that order, each list sorted by
-// name. Empty when none exists.
+// Every folder directly inside the mount roots, root by root, each root's folders sorted by name. The roots
+// are /media/$USER, /run/media/$USER and /mnt, or, when the environment variable VANTRELLE_MEDIA_ROOTS is
+// set, the folders it lists, separated by ':' (set and empty: no roots). Empty when none exists.
 std::vector<std::string> MountedMediaFolders();
 
 }  // namespace vantrelle::platform

@@ -6,6 +6,7 @@
 
 #include "core/engine_state.h"
 #include "platform/text_encoding.h"
+#include "shell/cd_drive_dialog.h"
 #include "shell/input_box.h"
 #include "shell/menu_bar.h"
 #include "shell/settings_dialogs.h"
@@ -45,11 +46,6 @@ void PostPointerKick(EngineState& state) {
 }
 
 // The dialogs behind some items do not exist yet; the player is told so instead of nothing happening.
-void DialogNotAvailable(EngineState& state, std::string_view utf8Caption) {
-    Box(state, platform::Utf8ToSjis("このダイアログはまだありません。"), utf8Caption, MessageBoxButtons::Ok,
-        MessageBoxIcon::Information);
-}
-
 void ShowAboutBox(EngineState& state) {
     const std::string text = state.window.versionString + "\n" + state.window.versionCredit;
     Box(state, text, "バージョン情報", MessageBoxButtons::Ok, MessageBoxIcon::Information);
@@ -178,7 +174,7 @@ void HandleMenuCommand(EngineState& state, int command) {
         settings.soundOn = command == mc::kSoundOn;
         break;
     case mc::kAutoMode: state.input.autoMode = true; break;
-    case mc::kCdDrive: DialogNotAvailable(state, "CDドライブ選択"); break;
+    case mc::kCdDrive: RunCdDriveDialog(state); break;
     case mc::kCdOn: SwitchCdAudioOn(state); break;
     case mc::kCdOff: SwitchCdAudioOff(state); break;
     case mc::kVolume: RunVolumeDialog(state); break;

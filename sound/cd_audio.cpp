@@ -30,36 +30,35 @@ std::string TrackName(int n, const char* ext) {
     return name;
 }
 
-// Whether the disc holds track `n`: in the game folder (or its archives), or in the folder of the medium
-// that `chkcdfile_ex` found.
+// Whether the disc holds track `n`: in the folder of the chosen drive (the CD drive dialog's, or the medium
+// where `chkcdfile_ex` found its file), else in the game folder (or its archives), the default drive.
 bool TrackExists(EngineState& state, int n) {
     const std::string& drive = state.sound.cd.drive;
     for (const char* ext : kTrackExtensions) {
         const std::string name = TrackName(n, ext);
-        if (!drive.empty()) {
-            if (platform::GameFileExists(drive, name)) return true;
-            continue;
-        }
+        if (!drive.empty() && platform::GameFileExists(drive, name)) return true;
+    }
+    for (const char* ext : kTrackExtensions) {
+        const std::string name = TrackName(n, ext);
         if (platform::GameFileExists(state.gameFolder, name)) return true;
         if (state.archives.archivesOn && FindInArchives(state, name)) return true;
     }
     return false;
 }
 
-// The file to play for track `n` (an archived track is extracted to the temporary folder).
+// The file to play for track `n`, looked for as TrackExists looks (an archived track is extracted to the
+// temporary folder).
 bool FindTrack(EngineState& state, int n, FoundSound& out) {
     const std::string& drive = state.sound.cd.drive;
     for (const char* ext : kTrackExtensions) {
-        const std::string name = TrackName(n, ext);
-        if (drive.empty()) {
-            if (FindSound(state, name, MissingSound::Quiet, out)) return true;
-            continue;
-        }
-        if (auto path = platform::ResolveGamePath(drive, name); path && platform::IsRegularFile(*path)) {
+        if (drive.empty()) break;
+        if (auto path = platform::ResolveGamePath(drive, TrackName(n, ext)); path && platform::IsRegularFile(*path)) {
             out = FoundSound{*path, false};
             return true;
         }
     }
+    for (const char* ext : kTrackExtensions)
+        if (FindSound(state, TrackName(n, ext), MissingSound::Quiet, out)) return true;
     return false;
 }
 
@@ -227,6 +226,12 @@ void SetCdLineVolume(EngineState& state, int volume) {
 
 void ApplyCdRestoreVolume(EngineState& state) {
     if (state.sound.cd.restoreVolume >= 0) SetCdLineVolume(state, state.sound.cd.restoreVolume);
+}
+
+void CdChangeDrive(EngineState& state, std::string_view drive) {
+    state.sound.cd.drive = std::string(drive);
+    CdClose(state);
+    ResumeCdTrack(state);
 }
 
 void ResumeCdTrack(EngineState& state) {

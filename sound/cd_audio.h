@@ -1,7 +1,8 @@
-// CD audio: `play "*N"` plays track N. The disc is the game folder (with its archives), or the mounted
-// medium where `chkcdfile_ex` found its file; its tracks are the files "cd/trackNN.ogg", ".mp3", ".flac"
-// or ".wav" (NN two digits from 01; track 01 is the data track of a mixed disc). The CD line's volume is
-// the mixer's own, 0..65535.
+// CD audio: `play "*N"` plays track N. The disc's tracks are the files "cd/trackNN.ogg", ".mp3", ".flac" or
+// ".wav" (NN two digits from 01; track 01 is the data track of a mixed disc), looked for first in the drive's
+// folder (the mounted medium chosen in the CD drive dialog or found by `chkcdfile_ex`), then in the game
+// folder (with its archives), which stands for the default drive. The CD line's volume is the mixer's own,
+// 0..65535.
 // Main thread only.
 #pragma once
 
@@ -31,6 +32,9 @@ void SetCdLineVolume(EngineState& state, int volume);
 // At exit: the restore volume of `setcdrestorevol`, when one was given, is put on the line.
 void ApplyCdRestoreVolume(EngineState& state);
 
+// The CD drive dialog's OK: `drive` (a folder; empty for the default drive) becomes the drive, the disc is
+// stopped and closed, and the current track, when there is one, plays again with its loop flag from there.
+void CdChangeDrive(EngineState& state, std::string_view drive);
 // The player switched CD audio back on (menu 40021): the current track, when there is one, plays again
 // with its loop flag.
 void ResumeCdTrack(EngineState& state);

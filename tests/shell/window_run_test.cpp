@@ -2,6 +2,8 @@
 // what the player would see: boxes, the game starting over, the engine ending.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
 
@@ -45,10 +47,12 @@ TEST(WindowRun, DialogItemsOpenTheirDialogs) {
     GameFolder game;
     game.Write("0.txt", std::string("*define\ngame\n") + kIdleGame);
     game.Write("trace.582", "");  // debug mode: the version item asks for a variable instead
+    setenv("VANTRELLE_MEDIA_ROOTS", "", 1);  // no mounted media: the CD drive list holds the default alone
     const EngineRun run = RunWithEvents(
         game, "+600 menu 40020\n+0 menu 40024\n+0 menu 40030\n+0 menu 40005\n+0 text 7\n+0 text -3\n", 1500);
+    unsetenv("VANTRELLE_MEDIA_ROOTS");
     EXPECT_EQ(run.stderrText.substr(0, run.stderrText.find("vantrelle:")),
-              "[CDドライブ選択] このダイアログはまだありません。\n"
+              "[ＣＤドライブ選択] {デフォルト} 0\n"
               "[ボリュームの設定] ボイス 0 効果音 0 ＢＧＭ 0\n"
               "[文字表示設定] 表示速度 20 速い ←→ 遅い\n"
               "[数値入力] \"\"\n"
