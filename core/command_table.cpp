@@ -55,6 +55,8 @@ void SkipUnknownStatement(EngineState& state, std::string_view name, bool otherB
 }  // namespace
 
 void DispatchCommand(EngineState& state, std::string_view name, bool defineMode) {
+    // Any command may draw into the display without showing it.
+    ++state.surfaces.screenWork;
     if (state.life.systemResetRequested) {
         ResetGame(state);
         return;

@@ -23,11 +23,15 @@ void EngineSleep(EngineState& state, uint32_t ms) {
 }
 
 void DispatchWindowEvent(EngineState& state, const platform::Event& event) {
+    // Messages repaint, run menu commands and plug-ins: any of them may change the screen.
+    ++state.surfaces.screenWork;
     if (!TranslateAccelerator(state, event)) HandleWindowEvent(state, event);
 }
 
 bool PumpMessageNoSleep(EngineState& state) {
     if (platform::PendingTerminationSignal() != 0) EndOnSignal(state);
+    // The window's timer (movies, plug-in timers) may change the screen as much as a message.
+    ++state.surfaces.screenWork;
     UpdateModeMark(state);
     platform::Event event;
     // A variable dump of the events file is no message of the game's: it is written and the next event

@@ -134,6 +134,7 @@ void RunInitialisation(EngineState& state) {
 }
 
 void ResetGame(EngineState& state) {
+    ++state.surfaces.screenWork;
     StopAllSound(state);
     // An asynchronous movie would otherwise play on over the new game, picture and sound, with nothing left
     // to stop it: the script that started it is gone.

@@ -12,6 +12,7 @@ namespace vantrelle {
 void CreateScreenSurfaces(EngineState& state) {
     const int w = state.screen.width, h = state.screen.height;
     ScreenSurfaces& s = state.surfaces;
+    ++s.screenWork;
     for (Surface* surface : {&s.display, &s.scene, &s.background, &s.effectWork, &s.blackWork, &s.window}) {
         surface->Reset();
         surface->CreateBlank(w, h, 24);
@@ -27,6 +28,7 @@ void ClearScreenForReset(EngineState& state) {
 
 void CopyToWindow(EngineState& state, const Surface& source, ClipRect rect) {
     Surface& window = state.surfaces.window;
+    ++state.surfaces.screenWork;
     const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
     const int right = std::min({rect.right, window.width - 1, source.width - 1});
     const int bottom = std::min({rect.bottom, window.height - 1, source.height - 1});
@@ -52,6 +54,7 @@ void CopyToWindow(EngineState& state, const Surface& source, ClipRect rect) {
 }
 
 void CopyToWindowAt(EngineState& state, const Surface& source, int sx, int sy, int w, int h, int x, int y) {
+    ++state.surfaces.screenWork;
     state.surfaces.window.BitBlt(x, y, w, h, source, sx, sy);
     if (w > 0 && h > 0) MarkWindowChanged(state, ClipRect{x, y, x + w - 1, y + h - 1});
 }
@@ -62,6 +65,7 @@ void CopyWholeToWindow(EngineState& state, const Surface& source) {
 
 void ScrollWindow(EngineState& state, int dx, int dy) {
     Surface& window = state.surfaces.window;
+    ++state.surfaces.screenWork;
     const int w = window.width, h = window.height;
     if (window.Empty() || (dx == 0 && dy == 0) || dx <= -w || dx >= w || dy <= -h || dy >= h) return;
     const int width = w - std::abs(dx);
@@ -80,6 +84,7 @@ void ScrollWindow(EngineState& state, int dx, int dy) {
 
 void MarkWindowChanged(EngineState& state, ClipRect rect) {
     const Surface& window = state.surfaces.window;
+    ++state.surfaces.screenWork;
     rect.left = std::max(rect.left, 0);
     rect.top = std::max(rect.top, 0);
     rect.right = std::min(rect.right, window.width - 1);

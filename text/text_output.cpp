@@ -161,6 +161,8 @@ struct LineRun {
     void WrapLine();
     Flow EnglishClickstrWait(uint8_t last, std::string_view rest, bool noWait);
     void CheckCellPlace();
+    ClipRect CellRect() const;
+    void NoteCellDrawn();
     void CopyCellToWindow();
     void CopyWindowRectToWindow();
     void CharacterDelay();
@@ -281,6 +283,7 @@ Flow LineRun::DrawFullWidthCell() {
     AppendLookback(state, second);
     if (!instantLine && !state.input.skipMode) charStart = state.platform->Ticks();
     RenderGlyph(state, x, y, first, second, inLink ? Window().linkColour : Window().textColour);
+    NoteCellDrawn();
     somethingDrawn = true;
     atWrappedLineStart = false;
     if (!instantLine) {
@@ -326,6 +329,7 @@ Flow LineRun::DrawHalfWidthCell() {
     if (n == 2) AppendLookback(state, second);
     if (!instantLine && !state.input.skipMode) charStart = state.platform->Ticks();
     RenderGlyph(state, x, y, first, second, inLink ? Window().linkColour : Window().textColour);
+    NoteCellDrawn();
     somethingDrawn = true;
     atWrappedLineStart = false;
     if (!instantLine) {
@@ -417,8 +421,9 @@ void LineRun::CheckCellPlace() {
         ReportError(state, "エラー！", "文字がウィンドウからはみ出ました");
 }
 
-void LineRun::CopyCellToWindow() {
-    const TextWindow& w = Window();
+// The display pixels the cell at the drawing position changed: the glyph and its shadow.
+ClipRect LineRun::CellRect() const {
+    const TextWindow& w = state.textWindow;
     ClipRect cell{x, y, x + w.fontWidth - 1, y + w.fontHeight - 1};
     if (w.shadow && w.shadowOffsetSet) {
         if (w.shadowDx > 0) cell.right += w.shadowDx;
@@ -428,15 +433,47 @@ void LineRun::CopyCellToWindow() {
     } else if (w.shadow) {
         cell.right += 1;  // the default shadow lies one pixel right of the glyph
     }
-    CopyToWindow(state, state.surfaces.display, ScreenCut(state, cell));
+    return ScreenCut(state, cell);
+}
+
+void LineRun::NoteCellDrawn() {
+    TextWindowCopy& copy = Output().windowCopy;
+    const ClipRect cell = CellRect();
+    if (!copy.drawn) {
+        copy.cells = cell;
+        copy.drawn = true;
+        return;
+    }
+    copy.cells.left = std::min(copy.cells.left, cell.left);
+    copy.cells.top = std::min(copy.cells.top, cell.top);
+    copy.cells.right = std::max(copy.cells.right, cell.right);
+    copy.cells.bottom = std::max(copy.cells.bottom, cell.bottom);
+}
+
+void LineRun::CopyCellToWindow() {
+    CopyToWindow(state, state.surfaces.display, CellRect());
     UpdateWindow(state);
 }
 
+// The window rectangle into the window picture. A page shown at once copies it at every line's end; when
+// only this line's cells can differ from what the window picture holds (TextWindowCopy), they alone are
+// compared and copied, which leaves the window picture and what is shown exactly as the whole copy would.
 void LineRun::CopyWindowRectToWindow() {
     const std::optional<ClipRect> rect = WindowRect(state);
     if (!rect) return;
-    CopyToWindow(state, state.surfaces.display, *rect);
+    TextWindowCopy& copy = Output().windowCopy;
+    const ClipRect& was = copy.window;
+    const bool known = copy.noted && copy.screenWork == state.surfaces.screenWork && was.left == rect->left &&
+                       was.top == rect->top && was.right == rect->right && was.bottom == rect->bottom;
+    if (!known) {
+        CopyToWindow(state, state.surfaces.display, *rect);
+    } else if (copy.drawn) {
+        const ClipRect cut{std::max(copy.cells.left, rect->left), std::max(copy.cells.top, rect->top),
+                           std::min(copy.cells.right, rect->right), std::min(copy.cells.bottom, rect->bottom)};
+        if (cut.left <= cut.right && cut.top <= cut.bottom) CopyToWindow(state, state.surfaces.display, cut);
+    }
     UpdateWindow(state);
+    copy = TextWindowCopy{true, state.surfaces.screenWork, *rect, false, {}};
 }
 
 // Waits out the character's time, pumping the window; a click, Enter or the skip key shows the rest of the

@@ -27,6 +27,18 @@ struct WindowEffectSetting {
     std::string image;
 };
 
+// What the window picture holds of the text window. Right after text output copied the whole window
+// rectangle into it, it equalled the display there; an instant line then draws cells into the display
+// alone. While the screen work count (ScreenSurfaces::screenWork) is still the one noted after that copy,
+// nothing else touched either picture, so the next copy of the window rectangle needs only the cells.
+struct TextWindowCopy {
+    bool noted = false;
+    uint64_t screenWork = 0;
+    ClipRect window;     // the rectangle copied, inclusive
+    bool drawn = false;  // cells were drawn since, all inside `cells` (inclusive)
+    ClipRect cells;
+};
+
 // The settings owned by text output. Reset values unless noted.
 struct TextOutputState {
     int textMode = 1;                 // 0: no text may be written; the window is not composed; "@", "\" don't wait
@@ -47,6 +59,7 @@ struct TextOutputState {
     int lineCharacters = 0;           // byte length of the last display line / 2 (automatic mode)
     bool abortLine = false;           // a wait ended the display (load, reset, jump)
     std::string puttextBuffer;        // puttext's text, copied out of its variable (kept for its capacity)
+    TextWindowCopy windowCopy;
 };
 
 // Reset: textMode 1, textHidden off, eraseSetting 1, text buttons 0. The clickstr characters are a define

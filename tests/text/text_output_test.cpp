@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_table.h"
 #include "core/engine_state.h"
 #include "graphics/effects.h"
 #include "graphics/scene.h"
@@ -367,6 +368,26 @@ TEST_F(TextOutputRun, LookbackHoldsTheShownPages) {
     EXPECT_EQ(platform::SjisToUtf8(StrVar(state(), 1)), "え(漢/かん)");
     EXPECT_EQ(NumVar(state(), 1), 1);
     EXPECT_EQ(NumVar(state(), 2), 0);
+}
+
+// Lines shown at once copy into the window picture only the cells they drew while nothing else ran since
+// the last copy; a command between them that drew into the display alone (drawtext tints the window once
+// more) makes the next line copy the whole window again. Either way the window picture ends as the display.
+TEST_F(TextOutputRun, InstantLinesLeaveTheWindowPictureAsTheDisplay) {
+    for (const bool commandBetween : {false, true}) {
+        SetUp();
+        state().surfaces.display.Fill(0xFFFFFF);
+        state().surfaces.background.Fill(0xFFFFFF);
+        state().textWindow.textSpeed = 0;
+        for (const char* line : {"あい", "うえ", "お", "かき"}) {
+            if (commandBetween && std::string_view(line) == "お") DispatchCommand(state(), "drawtext", false);
+            DisplayLine(state(), platform::Utf8ToSjis(line));
+            const Surface& window = state().surfaces.window;
+            const Surface& display = state().surfaces.display;
+            ASSERT_TRUE(window.pixels == display.pixels) << line << (commandBetween ? " after drawtext" : "");
+        }
+        EXPECT_TRUE(AnyCoverage(kTextX, kTextY + 3 * kPitchY, kTextX + 25, kTextY + 3 * kPitchY + 25));
+    }
 }
 
 TEST_F(TextOutputRun, WindowComesBackWithTheFirstText) {
