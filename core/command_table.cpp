@@ -8,16 +8,12 @@
 #include "core/error_report.h"
 #include "core/sjis.h"
 #include "core/startup.h"
+#include "shell/debug_window.h"
 #include "sound/voice_shortcuts.h"
 
 namespace vantrelle {
 
 namespace {
-
-void TraceCommand(const EngineState& state, std::string_view name) {
-    const ScriptLocation where = LocateScriptPosition(state.script, state.statementStart);
-    std::fprintf(stderr, "%s:%d %.*s\n", where.fileName.c_str(), where.line, int(name.size()), name.data());
-}
 
 bool Accepts(CommandBlock block, bool defineMode) {
     return (uint8_t(block) & uint8_t(defineMode ? CommandBlock::Define : CommandBlock::Game)) != 0;
@@ -61,7 +57,7 @@ void DispatchCommand(EngineState& state, std::string_view name, bool defineMode)
         ResetGame(state);
         return;
     }
-    if (state.options.trace) TraceCommand(state, name);
+    if (DebugTracing(state)) DebugTraceCommand(state, name);
     // "_name" always runs the built-in command, even when a user command of that name exists.
     const bool builtInOnly = !name.empty() && name.front() == '_';
     if (builtInOnly) name.remove_prefix(1);

@@ -101,7 +101,9 @@ struct EngineState {
     LastError lastError;
     bool errorSave = false;      // `errorsave`: slot 999 is saved before an error box
     bool noLoadError = false;    // `noloaderror`
-    bool debugWindowOpen = false;  // the debug window is open (--trace opens it on stderr until it exists)
+    // Commands and variable reads are traced: the debug window is open, or --trace writes them to stderr.
+    // The one flag tested before every command and every variable read.
+    bool debugTracing = false;
 
     CommandTable commands;
     UserCommands userCommands;        // `defsub` names; emptied at every initialisation
@@ -134,6 +136,7 @@ struct EngineState {
     SelectionState selections;        // the option tables, colours and sounds of the selections
     ButtonState buttons;              // the button table, the btndef picture and the button switches
     MainWindowState window;           // the main window's record (full screen, last message, timer, About box)
+    DebugWindowState debugWindow;     // the debug window's record (open, its text)
     MenuBarState menu;                // the menu bar's model and flags
     PlayerSettings playerSettings;    // text speed, page display, sound and CD audio switches of the menu bar
     Traps traps;

@@ -13,6 +13,7 @@
 #include "core/sjis.h"
 #include "core/startup.h"
 #include "persist/save_files.h"
+#include "shell/debug_window.h"
 #include "shell/main_window.h"
 #include "text/text_output.h"
 
@@ -284,6 +285,7 @@ void RunMainLoop(EngineState& state, bool defineMode) {
         if (IsAsciiLetter(b) || b == '_') {
             state.statementStart = state.scriptPos;
             DispatchCommand(state, CommandName(state, name), defineMode);
+            if (DebugTracing(state)) DebugStepPause(state);
             if ((defineMode && state.life.gameStarted) || state.life.terminating) return;
             continue;
         }

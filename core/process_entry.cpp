@@ -145,7 +145,7 @@ int RunVantrelle(const std::vector<std::string>& args, PlatformFactory makePlatf
     state->options.headless = options.headless;
     state->options.trace = options.trace;
     state->options.lenient = options.lenient;
-    state->debugWindowOpen = options.trace;
+    state->debugTracing = options.trace;
     state->options.screenshotPath = options.screenshotPath;
     state->options.dumpVarsPath = options.dumpVarsPath;
     state->options.audioOutPath = options.audioOutPath;

@@ -50,7 +50,7 @@ int32_t ReadNumericAlias(EngineState& state) {
         ReportError(state, "構文エラー", "数字がくるべきところに数字がありません。");
     SkipBlanks(state);
     if (DebugTracing(state))
-        DebugTraceLine(state, FormatMessage("エイリアス%sへアクセス：値%d", std::string_view(name), it->second));
+        DebugAppend(state, FormatMessage("エイリアス%sへアクセス：値%d", std::string_view(name), it->second));
     return it->second;
 }
 
@@ -148,7 +148,7 @@ int32_t ReadNumber(EngineState& state) {
         const int32_t index = value;
         value = NumVar(state, index);
         SkipBlanks(state);
-        if (DebugTracing(state)) DebugTraceLine(state, FormatMessage("数字変数%%%dへアクセス：値%d", index, value));
+        if (DebugTracing(state)) DebugAppend(state, FormatMessage("数字変数%%%dへアクセス：値%d", index, value));
     }
     return value;
 }
@@ -176,7 +176,7 @@ std::string_view ReadString(EngineState& state) {
         const std::string& text = StrVar(state, index);
         SkipBlanks(state);
         if (DebugTracing(state))
-            DebugTraceLine(state, FormatMessage("文字列変数$%dへアクセス：値\"%s\"", index, std::string_view(text)));
+            DebugAppend(state, FormatMessage("文字列変数$%dへアクセス：値\"%s\"", index, std::string_view(text)));
         return text;
     }
     case '"':

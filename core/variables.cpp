@@ -115,7 +115,7 @@ std::string& ReadStrVarTarget(EngineState& state, std::string_view caption, std:
 int32_t ReadArrayElement(EngineState& state) {
     const ArrayReference ref = ReadArrayReference(state);
     const int32_t value = CheckedElement(state, ref, 0);
-    if (DebugTracing(state)) DebugTraceLine(state, FormatMessage("配列変数?%dへアクセス：値%d", ref.number, value));
+    if (DebugTracing(state)) DebugAppend(state, FormatMessage("配列変数?%dへアクセス：値%d", ref.number, value));
     return value;
 }
 

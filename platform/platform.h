@@ -68,6 +68,7 @@ struct Event {
         DumpVariables, // headless `vars FILE` event: text holds the path to write the variables to
         TextInput,     // headless `text STRING` event: text holds the Shift-JIS string for the next input box
         User,          // posted by the engine itself with PostEvent: command holds the engine's own code
+        DebugWindowClosed,  // the player closed the debug window with its close box
     };
     Type type = Type::None;
     MouseButton button = MouseButton::Left;
@@ -256,6 +257,24 @@ public:
     // default one, no or cancel kDialogCancelled; with text but no answer the default button is pressed;
     // with neither waiting at the head of the events the dialog is kDialogUnanswered.
     virtual int ShowDialog(Dialog& dialog) = 0;
+
+    // ---- the debug window "デバッグウィンドウ": modeless (the game goes on while it is open), beside the main
+    // window; it shows a read-only text (Shift-JIS, "\r\n" between lines) and the check box "ステップ実行".
+    // Its close box closes it and queues a DebugWindowClosed event. Both backends start it with an empty
+    // text and the box unticked.
+    // Opens it, its top-left at the main window's left edge and `belowTop` units below the main window's
+    // top where the backend can place windows (it never covers the picture). Nothing when it is open.
+    // False when no such window can be made (it stays closed).
+    virtual bool OpenDebugWindow(int belowTop) = 0;
+    virtual bool DebugWindowOpen() const = 0;
+    // Replaces the text (nothing while closed). Headless, each text is also written to stderr as
+    // "[デバッグウィンドウ] TEXT" (UTF-8, each "\r\n" as one line feed); with a window it is drawn at most
+    // once a display refresh, whenever the engine sleeps, yields or polls.
+    virtual void SetDebugWindowText(std::string_view sjisText) = 0;
+    virtual std::string DebugWindowText() const = 0;
+    // Whether "ステップ実行" is ticked (false while closed). Headless, the check-box events of the events file
+    // that are due are applied first, so that the answer follows the file whether or not the engine polled.
+    virtual bool DebugStepChecked() = 0;
 
     // ---- screenshots: writes the last presented frame (black of the game size before any) as a PNG.
     virtual bool SaveScreenshot(const std::string& path) const = 0;

@@ -1,5 +1,5 @@
 // The script's dialog commands: message boxes (`mesbox`, `yesnobox`, `okcancelbox`) and the input boxes
-// (`input`, `inputstr`, `inputnum`).
+// (`input`, `inputstr`, `inputnum`), and `createdebugwindow`.
 #include <string>
 #include <string_view>
 
@@ -9,6 +9,7 @@
 #include "core/script_reader.h"
 #include "core/variables.h"
 #include "platform/text_encoding.h"
+#include "shell/debug_window.h"
 #include "shell/input_box.h"
 
 namespace vantrelle {
@@ -95,6 +96,8 @@ void CommandInputnum(EngineState& state) {
 
 void CommandDelbgmvol(EngineState& state) { state.window.volumeDialogWithoutMusic = true; }
 
+void CommandCreatedebugwindow(EngineState& state) { OpenDebugWindow(state); }
+
 }  // namespace
 
 void RegisterDialogCommands(CommandTable& table) {
@@ -105,6 +108,7 @@ void RegisterDialogCommands(CommandTable& table) {
     table.Register("inputstr", CommandBlock::Game, CommandInputstr);
     table.Register("inputnum", CommandBlock::Game, CommandInputnum);
     table.Register("delbgmvol", CommandBlock::Define, CommandDelbgmvol);
+    table.Register("createdebugwindow", CommandBlock::Define, CommandCreatedebugwindow);
 }
 
 }  // namespace vantrelle

@@ -123,7 +123,7 @@ void OnChar(EngineState& state, const Event& event) {
     case '\r': state.input.click = true; break;
     case 'd':
         // Only authors, who play from the plain script files, get the debug window.
-        if (state.script.plainText) ShowDebugWindow(state);
+        if (state.script.plainText) OpenDebugWindow(state);
         break;
     default: break;
     }
@@ -239,6 +239,7 @@ void HandleWindowEvent(EngineState& state, const Event& event) {
         break;
     case Type::FocusGained:
     case Type::FocusLost: state.window.lastMessage = WindowMessage::Focus; break;
+    case Type::DebugWindowClosed: DebugWindowClosed(state); break;
     default: break;
     }
 }

@@ -128,8 +128,14 @@ void ApplyMenuAtGameStart(EngineState& state) {
         Post(state, mc::kDefaultFont);
         return;
     }
-    if (state.input.autoModeAllowed || menu.keepExtraItems) return;
-    RemoveAutoModeAndVolumeItems(menu.bar);
+    // Authors, who play from the plain script files, find the debug window in the bar as well as under "d".
+    if (state.script.plainText && !FindMenuItem(menu.bar, mc::kDebugWindow)) {
+        auto version = std::find_if(menu.bar.items.begin(), menu.bar.items.end(), [](const MenuItem& item) {
+            return item.children.empty() && item.command == mc::kVersion;
+        });
+        menu.bar.items.insert(version, Item("デバッグウィンドウ", mc::kDebugWindow));
+    }
+    if (!state.input.autoModeAllowed && !menu.keepExtraItems) RemoveAutoModeAndVolumeItems(menu.bar);
     PushMenuBar(state);
 }
 

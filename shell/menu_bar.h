@@ -45,6 +45,8 @@ inline constexpr int kTextSpeed = 40030;
 inline constexpr int kScaleSharp = 40101;
 inline constexpr int kScaleNearest = 40102;
 inline constexpr int kScaleLinear = 40103;
+// The engine's own item before "バージョン情報" in games played from plain script files: the debug window.
+inline constexpr int kDebugWindow = 40104;
 }  // namespace menu_command
 
 struct MenuBarState {

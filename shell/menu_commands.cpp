@@ -7,6 +7,7 @@
 #include "core/engine_state.h"
 #include "platform/text_encoding.h"
 #include "shell/cd_drive_dialog.h"
+#include "shell/debug_window.h"
 #include "shell/input_box.h"
 #include "shell/menu_bar.h"
 #include "shell/settings_dialogs.h"
@@ -189,6 +190,7 @@ void HandleMenuCommand(EngineState& state, int command) {
     case mc::kScaleSharp: ChooseScaleFilter(state, platform::ScaleFilter::Sharp); break;
     case mc::kScaleNearest: ChooseScaleFilter(state, platform::ScaleFilter::Nearest); break;
     case mc::kScaleLinear: ChooseScaleFilter(state, platform::ScaleFilter::Linear); break;
+    case mc::kDebugWindow: OpenDebugWindow(state); break;
     default:
         if (command >= 0 && size_t(command) < state.menu.fontList.size()) ChooseFontFace(state, command);
         break;

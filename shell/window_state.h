@@ -56,6 +56,12 @@ struct MainWindowState {
     std::string inputBoxText;
 };
 
+// The debug window "デバッグウィンドウ" (shell/debug_window.h); the platform draws it.
+struct DebugWindowState {
+    bool open = false;
+    std::string text;  // Shift-JIS, "\r\n" between lines: what the window shows
+};
+
 // Settings the player changes from the menu bar; each is read by the subsystem named.
 struct PlayerSettings {
     int speedChoice = 1;       // text speed 0 slow, 1 middle, 2 fast (text output)

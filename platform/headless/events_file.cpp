@@ -242,6 +242,15 @@ bool ParseText(LineContext& ctx, std::string_view rest) {
     return true;
 }
 
+bool ParseDebugStep(LineContext& ctx, std::string_view rest) {
+    std::string_view word = NextWord(rest);
+    if (word != "on" && word != "off") return ctx.Fail("debugstep needs on or off, not " + Quoted(word));
+    if (!NoMoreArguments(ctx, rest, "debugstep")) return false;
+    ctx.Add(ScriptedEvent::Kind::DebugWindow, ctx.delayMs).debugAction =
+        word == "on" ? ScriptedEvent::DebugAction::StepOn : ScriptedEvent::DebugAction::StepOff;
+    return true;
+}
+
 std::string ResolveFile(std::string_view folder, std::string_view file) {
     if (file.front() == '/') return std::string(file);
     return std::string(folder) + std::string(file);
@@ -274,6 +283,12 @@ bool ParseLine(LineContext& ctx, std::string_view line) {
     if (name == "answer") return ParseAnswer(ctx, rest);
     if (name == "text") return ParseText(ctx, rest);
     if (name == "shot" || name == "vars") return ParseFileEvent(ctx, name, rest);
+    if (name == "debugstep") return ParseDebugStep(ctx, rest);
+    if (name == "debugclose") {
+        if (!NoMoreArguments(ctx, rest, name)) return false;
+        ctx.Add(ScriptedEvent::Kind::DebugWindow, ctx.delayMs).debugAction = ScriptedEvent::DebugAction::Close;
+        return true;
+    }
     if (name == "quit") {
         if (!NoMoreArguments(ctx, rest, name)) return false;
         ctx.AddInput(Event::Type::CloseRequest, ctx.delayMs);

@@ -14,6 +14,8 @@
 //   text STRING                    the rest of the line after one blank, for the next input box
 //   shot FILE                      a PNG of the current frame (taken by the backend itself)
 //   vars FILE                      ask the engine to dump its variables to FILE
+//   debugstep on|off               tick or untick the debug window's "ステップ実行" (while it is open)
+//   debugclose                     the debug window's close box
 //   quit                           the window's close request
 // FILE names are relative to the events file's folder.
 #pragma once
@@ -33,13 +35,16 @@ struct ScriptedEvent {
         Input,   // `event` is handed to the engine by PollEvent
         Answer,  // `answer` is taken by the next message box
         Shot,    // the backend writes a screenshot to `path`
+        DebugWindow,  // the backend applies `debugAction` to its debug window when it is due
     };
+    enum class DebugAction { StepOn, StepOff, Close };
     Kind kind = Kind::Input;
     uint32_t delayMs = 0;
     // Mouse events written without X Y take the pointer position at the moment they are delivered.
     bool atPointer = false;
     Event event;
     MessageBoxAnswer answer = MessageBoxAnswer::Ok;
+    DebugAction debugAction = DebugAction::StepOn;
     std::string path;
     int line = 0;  // line number in the events file, for messages
     bool taken = false;  // a shot already taken at its time while an event before it waited for the engine

@@ -123,6 +123,23 @@ public:
                                     MessageBoxButtons buttons, MessageBoxIcon icon) override;
     int ShowDialog(Dialog& dialog) override;
 
+    // ---- the debug window: its text and check box, written to stderr and ticked by the events file
+    // There is no screen to place it on.
+    bool OpenDebugWindow(int) override {
+        if (debugOpen_) return true;
+        debugOpen_ = true;
+        debugStep_ = false;
+        debugText_.clear();
+        return true;
+    }
+    bool DebugWindowOpen() const override { return debugOpen_; }
+    void SetDebugWindowText(std::string_view sjisText) override;
+    std::string DebugWindowText() const override { return debugText_; }
+    bool DebugStepChecked() override {
+        ApplyDueDebugEvents();
+        return debugOpen_ && debugStep_;
+    }
+
     bool SaveScreenshot(const std::string& path) const override {
         const FrameView view{frame_.data(), width_, height_, width_ * 3, false};
         return WritePng(path, view, &Faults());
@@ -183,6 +200,8 @@ private:
     // Queues the character a scripted key-down types, as the window's keyboard sends one.
     void QueueTypedCharacter(Key key);
     void TakeScriptedShot(const ScriptedEvent& shot) const;
+    // Applies the debug-window events at the head of the script that are due; true when it took one.
+    bool ApplyDueDebugEvents();
 
     HeadlessOptions options_;
     std::vector<ScriptedEvent> script_;
@@ -201,6 +220,9 @@ private:
     std::string title_;
     std::optional<MenuBar> menuBar_;
     bool menuBarVisible_ = true;
+    bool debugOpen_ = false;
+    bool debugStep_ = false;
+    std::string debugText_;  // Shift-JIS
 
     std::array<bool, static_cast<std::size_t>(Key::Count)> keys_{};
     std::array<bool, 3> buttons_{};
@@ -238,6 +260,11 @@ bool HeadlessPlatform::PollEvent(Event& event) {
         if (clock_ - lastDelivery_ < next.delayMs) return false;
         if (next.kind == ScriptedEvent::Kind::Shot) {
             TakeDueScreenshots();
+            continue;
+        }
+        if (next.kind == ScriptedEvent::Kind::DebugWindow) {
+            ApplyDueDebugEvents();
+            if (!posted_.empty()) return PollEvent(event);  // the close box's DebugWindowClosed
             continue;
         }
         ++nextScripted_;
@@ -307,6 +334,47 @@ void HeadlessPlatform::TakeScriptedShot(const ScriptedEvent& shot) const {
     if (SaveScreenshot(shot.path)) return;
     std::fprintf(stderr, "%s:%d: cannot write the screenshot %s\n", options_.eventsFile.c_str(), shot.line,
                  shot.path.c_str());
+}
+
+bool HeadlessPlatform::ApplyDueDebugEvents() {
+    bool took = false;
+    while (nextScripted_ < script_.size()) {
+        const ScriptedEvent& next = script_[nextScripted_];
+        if (next.kind != ScriptedEvent::Kind::DebugWindow || clock_ - lastDelivery_ < next.delayMs) break;
+        ++nextScripted_;
+        lastDelivery_ = clock_;
+        took = true;
+        // A closed window has no box to tick and no close box to press.
+        if (!debugOpen_) continue;
+        switch (next.debugAction) {
+        case ScriptedEvent::DebugAction::StepOn: debugStep_ = true; break;
+        case ScriptedEvent::DebugAction::StepOff: debugStep_ = false; break;
+        case ScriptedEvent::DebugAction::Close: {
+            debugOpen_ = false;
+            debugStep_ = false;
+            Event closed;
+            closed.type = Event::Type::DebugWindowClosed;
+            posted_.push_back(std::move(closed));
+            break;
+        }
+        }
+    }
+    return took;
+}
+
+void HeadlessPlatform::SetDebugWindowText(std::string_view sjisText) {
+    if (!debugOpen_) return;
+    debugText_.assign(sjisText);
+    if (options_.quietMessageBoxes) return;
+    std::string line = "[デバッグウィンドウ] ";
+    const std::string utf8 = SjisToUtf8(sjisText);
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+        line += utf8[i];
+    }
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 MessageBoxAnswer HeadlessPlatform::ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,

@@ -97,6 +97,13 @@ public:
 
     bool SaveScreenshot(const std::string& path) const override;
 
+    // the debug window (sdl_debug_window.cpp)
+    bool OpenDebugWindow(int belowTop) override;
+    bool DebugWindowOpen() const override;
+    void SetDebugWindowText(std::string_view sjisText) override;
+    std::string DebugWindowText() const override;
+    bool DebugStepChecked() override;
+
     bool OpenAudio(const AudioFormat& format, AudioCallback callback) override;
     void CloseAudio() override;
     void LockAudio() override;

@@ -30,6 +30,13 @@ std::string Describe(const ScriptedEvent& s) {
     std::string d = "+" + std::to_string(s.delayMs) + " ";
     if (s.kind == ScriptedEvent::Kind::Answer) return d + "answer " + AnswerName(s.answer);
     if (s.kind == ScriptedEvent::Kind::Shot) return d + "shot " + s.path;
+    if (s.kind == ScriptedEvent::Kind::DebugWindow) {
+        switch (s.debugAction) {
+            case ScriptedEvent::DebugAction::StepOn: return d + "debugstep on";
+            case ScriptedEvent::DebugAction::StepOff: return d + "debugstep off";
+            case ScriptedEvent::DebugAction::Close: return d + "debugclose";
+        }
+    }
     const Event& e = s.event;
     const std::string at = s.atPointer ? "@" : std::to_string(e.x) + " " + std::to_string(e.y);
     switch (e.type) {
@@ -94,6 +101,9 @@ TEST(EventsFile, GoodLines) {
         {"+0 shot /abs/x.png", "+0 shot /abs/x.png"},
         {"+0 vars dump/v.txt", "+0 vars base/dump/v.txt"},
         {"+0 quit", "+0 quit"},
+        {"+5 debugstep on", "+5 debugstep on"},
+        {"+0 debugstep off", "+0 debugstep off"},
+        {"+7 debugclose", "+7 debugclose"},
         {"   +2\tquit   # why we stop", "+2 quit"},
         {"+0 quit\r", "+0 quit"},
         {"+4294967295 quit", "+4294967295 quit"},
@@ -156,6 +166,10 @@ TEST(EventsFile, BadLinesNameFileLineAndProblem) {
         {"+0 shot", "missing file name for shot"},
         {"+0 vars   ", "missing file name for vars"},
         {"+0 quit now", "too many arguments for quit"},
+        {"+0 debugstep", "debugstep needs on or off, not ''"},
+        {"+0 debugstep yes", "debugstep needs on or off, not 'yes'"},
+        {"+0 debugstep on off", "too many arguments for debugstep"},
+        {"+0 debugclose now", "too many arguments for debugclose"},
         {std::string("+0 quit\0", 8), "NUL byte in the line"},
     };
     for (const auto& c : cases) {

@@ -138,10 +138,12 @@ TEST_F(WindowEvents, DOpensTheDebugWindowOnlyForPlainScriptFiles) {
     for (bool plain : {true, false}) {
         Start("+10 char d\n");
         State().script.plainText = plain;
-        ::testing::internal::CaptureStderr();
+        State().debugWindow.open = false;
+        State().debugTracing = false;
         Run(20);
-        const std::string shown = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(shown, plain ? "[デバッグウィンドウ] デバッグウィンドウはまだありません。\n" : "") << plain;
+        EXPECT_EQ(State().platform->DebugWindowOpen(), plain);
+        EXPECT_EQ(State().debugWindow.open, plain);
+        EXPECT_EQ(State().debugTracing, plain);
     }
 }
 

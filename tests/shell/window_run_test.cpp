@@ -98,13 +98,13 @@ TEST(WindowRun, EndItemAsksAndHonoursTheAnswer) {
 TEST(WindowRun, KeysOfTheWindowDuringTheGame) {
     GameFolder game;
     game.Write("0.txt", std::string("*define\ngame\n") + kIdleGame);
-    // "d" opens the debug window for an author's plain script; Alt+Enter and back, a click, the wheel, and
-    // "n" leave no box behind; the close request after them still works.
+    // Alt+Enter and back, a click, the wheel, and "n" leave no box behind; the close request after them
+    // still works.
     const EngineRun run = RunWithEvents(
-        game, "+600 char d\n+100 keydown Alt\n+10 key Return\n+100 key Return\n+10 keyup Alt\n+100 click 5 5\n"
+        game, "+600 keydown Alt\n+10 key Return\n+100 key Return\n+10 keyup Alt\n+100 click 5 5\n"
               "+10 wheel 120\n+10 char n\n+100 quit\n+0 answer yes\n");
     EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
-    EXPECT_EQ(run.stderrText, "[デバッグウィンドウ] デバッグウィンドウはまだありません。\n[終了確認] 終了しますか？\n");
+    EXPECT_EQ(run.stderrText, "[終了確認] 終了しますか？\n");
 }
 
 }  // namespace
