@@ -189,6 +189,7 @@ TEST(Dispatcher, TraceNamesEveryDispatchedCommandWithItsPlace) {
     engine.SetScriptUtf8("*define\ndefsub foo\ngame\n*start\nfoo:_mov %0,1\ndefinereset\n*foo\nreturn\n");
     BuildLabelTable(s);
     s.options.trace = true;
+    s.debugTracing = true;  // as the command line sets it with --trace
     ::testing::internal::CaptureStderr();
     RunMainLoop(s, true);
     JumpToLabel(s, "start");
