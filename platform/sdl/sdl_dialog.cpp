@@ -265,8 +265,10 @@ int SdlPlatform::ShowDialog(Dialog& dialog) {
     for (bool open = true; open;) {
         if (onBoxRound) onBoxRound();
         if (PendingTerminationSignal() != 0) break;  // the engine ends at its next look at the signal
+        ServiceDebugWindow();
         SDL_Event event;
         while (open && SDL_PollEvent(&event)) {
+            if (TakeDebugWindowEvent(event)) continue;  // modeless: it works under the dialog
             if (event.type == SDL_QUIT ||
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 open = false;  // unanswered: the engine asks whether to end

@@ -123,6 +123,7 @@ uint32_t SdlPlatform::ChooseTextureFormat() const {
 // The engine's waits: a picture left unshown goes on screen as soon as its refresh is due, also in the
 // middle of a sleep, so the screen is never more than a refresh behind while the engine waits.
 void SdlPlatform::Sleep(uint32_t ms) {
+    ServiceDebugWindow();
     if (!IsEmpty(unshown_)) {
         const uint32_t until = MsUntilFrameDue();
         if (until < ms || until == 0) {
@@ -136,6 +137,7 @@ void SdlPlatform::Sleep(uint32_t ms) {
 
 void SdlPlatform::Yield() {
     ShowIfDue();
+    ServiceDebugWindow();
     std::this_thread::yield();
 }
 

@@ -159,6 +159,7 @@ uint32_t NextCodePoint(std::string_view& text) {
 
 bool SdlPlatform::PollEvent(Event& event) {
     ShowIfDue();
+    ServiceDebugWindow();
     SDL_Event sdlEvent;
     while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
         TranslateSdlEvent(sdlEvent);
@@ -208,6 +209,9 @@ bool SdlPlatform::IsPointerEvent(const SDL_Event& sdlEvent) {
 }
 
 void SdlPlatform::TranslateSdlEvent(const SDL_Event& sdlEvent) {
+    if (TakeDebugWindowEvent(sdlEvent)) {
+        return;  // the debug window's own: its pointer, keys and close box are not the game's
+    }
     if (IsPointerEvent(sdlEvent) && MenuBarTakes(sdlEvent)) {
         return;  // over the bar or an open popup: the game never sees it, as with a window system's menu
     }

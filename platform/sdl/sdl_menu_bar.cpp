@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/sdl/imgui_fonts.h"
 #include "platform/text_encoding.h"
 
 namespace vantrelle::platform {
@@ -18,77 +19,6 @@ namespace {
 
 // The size of the original window system's menu font, so that the standard bar fits a 640-pixel window.
 constexpr float kJapaneseFontPixels = 12.0f;
-
-// Whether `path` can be read and begins like a TrueType or OpenType font, so that a damaged or missing file
-// never reaches the font rasterizer.
-bool LooksLikeFont(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        return false;
-    }
-    unsigned char tag[4] = {};
-    const bool read = std::fread(tag, 1, sizeof tag, file) == sizeof tag;
-    std::fclose(file);
-    const bool trueType = tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0;
-    const bool openType = tag[0] == 'O' && tag[1] == 'T' && tag[2] == 'T' && tag[3] == 'O';
-    return read && (trueType || openType);
-}
-
-// The Japanese face with the glyph ranges given (pairs of first and last character, then 0) when it is
-// installed and builds; ImGui's built-in font otherwise. Returns the font's pixel size.
-float LoadFonts(ImGuiIO& io, const ImWchar* ranges) {
-    if (LooksLikeFont(MenuBarUi::kJapaneseFontPath)) {
-        ImFontConfig config;
-        // Small labels stay crisp without oversampling.
-        config.OversampleH = 1;
-        config.OversampleV = 1;
-        config.PixelSnapH = true;
-        if (io.Fonts->AddFontFromFileTTF(MenuBarUi::kJapaneseFontPath, kJapaneseFontPixels, &config, ranges) &&
-            io.Fonts->Build()) {
-            return kJapaneseFontPixels;
-        }
-        io.Fonts->Clear();
-    }
-    ImFont* font = io.Fonts->AddFontDefault();
-    io.Fonts->Build();
-    return font ? font->FontSize : 13.0f;
-}
-
-static_assert(sizeof(ImWchar) == sizeof(uint16_t), "the atlas ranges are kept as 16-bit characters");
-
-// The characters of UTF-8 text that a 16-bit glyph range can name.
-void AddCodePoints(std::string_view utf8, std::vector<uint32_t>& out) {
-    for (size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-        uint32_t c = length == 1 ? b : b & (0x3F >> (length - 1));
-        if (i + size_t(length) > utf8.size()) break;
-        for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + size_t(k)]) & 0x3F);
-        if (c >= 0x20 && c <= 0xFFFF) out.push_back(c);
-        i += size_t(length);
-    }
-}
-
-// Glyph ranges of sorted, distinct characters: runs of neighbours become one pair.
-std::vector<uint16_t> RangesOf(const std::vector<uint32_t>& codePoints) {
-    std::vector<uint16_t> ranges;
-    for (size_t i = 0; i < codePoints.size(); ++i) {
-        if (!ranges.empty() && codePoints[i] == uint32_t(ranges.back()) + 1) {
-            ranges.back() = uint16_t(codePoints[i]);
-        } else {
-            ranges.push_back(uint16_t(codePoints[i]));
-            ranges.push_back(uint16_t(codePoints[i]));
-        }
-    }
-    ranges.push_back(0);
-    return ranges;
-}
-
-std::vector<uint32_t> PrintableAscii() {
-    std::vector<uint32_t> ascii;
-    for (uint32_t c = 0x20; c <= 0x7E; ++c) ascii.push_back(c);
-    return ascii;
-}
 
 // Windows menu captions mark their shortcut letter with '&' ("&&" is a plain '&'); ImGui would show the
 // marks and would take "##" as the start of an identifier, so both are taken out of the text shown.
@@ -151,7 +81,7 @@ std::optional<MenuBarUi> MenuBarUi::Create(SDL_Renderer* renderer) {
     // The printable ASCII characters to begin with; the labels' own characters come with the model.
     std::vector<uint32_t> ascii = PrintableAscii();
     std::vector<uint16_t> ranges = RangesOf(ascii);
-    const float fontPixels = LoadFonts(io, reinterpret_cast<const ImWchar*>(ranges.data()));
+    const float fontPixels = LoadImGuiFonts(io, ranges.data(), kJapaneseFontPixels);
     style.FramePadding.y = (static_cast<float>(kBarHeight) - fontPixels) / 2.0f;
     style.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
     style.ItemSpacing.x = 5.0f;  // the bar puts twice this between its titles
@@ -260,7 +190,7 @@ void MenuBarUi::CoverLabels() {
     std::vector<uint16_t> ranges = RangesOf(wanted);
     ImGui_ImplSDLRenderer_DestroyFontsTexture();
     io.Fonts->Clear();
-    LoadFonts(io, reinterpret_cast<const ImWchar*>(ranges.data()));
+    LoadImGuiFonts(io, ranges.data(), kJapaneseFontPixels);
     ImGui_ImplSDLRenderer_CreateFontsTexture();
     atlasCodePoints_ = std::move(wanted);
     atlasRanges_ = std::move(ranges);

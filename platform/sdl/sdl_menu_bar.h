@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/imgui_fonts.h"
 #include "platform/sdl/picture_placement.h"
 
 struct SDL_Renderer;
@@ -33,7 +34,7 @@ public:
     static constexpr int kBarHeight = 20;
 
     // The face for Japanese labels, used when it is installed; ImGui's own Latin font otherwise.
-    static constexpr const char* kJapaneseFontPath = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+    static constexpr const char* kJapaneseFontPath = kImGuiJapaneseFontPath;
 
     // Creates the ImGui context and builds the font atlas. False when ImGui cannot draw on this renderer
     // (the platform then shows no bar).

@@ -110,8 +110,13 @@ std::optional<MessageBoxAnswer> SdlPlatform::WindowMessageBox(const std::string&
             answer = box.refuse;  // the engine ends at its next look at the signal
             break;
         }
+        ServiceDebugWindow();
         SDL_Event event;
         while (!answer && SDL_PollEvent(&event)) {
+            // The debug window stays live under the box: its step box can be unticked while the box asks.
+            if (TakeDebugWindowEvent(event)) {
+                continue;
+            }
             if (event.type == SDL_KEYDOWN) {
                 answer = KeyAnswer(event.key.keysym.sym, buttons);
             } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {

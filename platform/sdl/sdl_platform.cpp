@@ -64,6 +64,7 @@ SdlPlatform::~SdlPlatform() {
     if (window_) {
         SDL_StopTextInput();
     }
+    debugWindow_.reset();
     menuUi_.reset();
     prescaled_.reset();
     texture_.reset();

@@ -33,6 +33,7 @@
 #include "platform/pixel_rows.h"
 #include "platform/platform.h"
 #include "platform/sdl/picture_placement.h"
+#include "platform/sdl/sdl_debug_window.h"
 #include "platform/sdl/sdl_menu_bar.h"
 
 struct SDL_Window;
@@ -97,7 +98,7 @@ public:
 
     bool SaveScreenshot(const std::string& path) const override;
 
-    // the debug window (sdl_debug_window.cpp)
+    // the debug window (sdl_debug_window.cpp): a second SDL window, see sdl_debug_window.h
     bool OpenDebugWindow(int belowTop) override;
     bool DebugWindowOpen() const override;
     void SetDebugWindowText(std::string_view sjisText) override;
@@ -131,6 +132,12 @@ public:
     std::function<void()> onBoxRound;
     // Whether the bar's font holds a glyph for the character (false without a bar). For tests.
     bool MenuFontHas(uint32_t codePoint) const { return menuUi_ && menuUi_->AtlasHas(codePoint); }
+    // The debug window's SDL id (0 while it is closed) and where its check box was last drawn, in its
+    // window's units. For tests that click it as an author would.
+    uint32_t DebugWindowId() const { return debugWindow_ ? debugWindow_->WindowId() : 0; }
+    std::optional<PixelRect> DebugStepBoxBounds() const {
+        return debugWindow_ ? debugWindow_->StepBoxBounds() : std::nullopt;
+    }
 
 private:
     // SDL_Quit once everything below it is gone: declared first, destroyed last.
@@ -200,6 +207,13 @@ private:
     // Mouse buttons, motion, wheel and the pointer leaving the window: what the menu bar looks at.
     static bool IsPointerEvent(const SDL_Event& sdlEvent);
 
+    // debug window (sdl_debug_window.cpp)
+    // Feeds an event addressed to the debug window to it; true when it was one (the game never sees it).
+    // Its close box destroys the window and queues a DebugWindowClosed event.
+    bool TakeDebugWindowEvent(const SDL_Event& sdlEvent);
+    // Draws the debug window's text when it changed and a drawing is due (PollEvent, Sleep, Yield, boxes).
+    void ServiceDebugWindow();
+
     // audio (sdl_audio.cpp)
     static void AudioTrampoline(void* self, uint8_t* stream, int length);
 
@@ -217,6 +231,7 @@ private:
     std::unique_ptr<SDL_Cursor, CursorDeleter> pictureCursor_;  // the game's own pointer (mousecursor)
     // After the renderer, so that it goes first: its font texture belongs to the renderer.
     std::optional<MenuBarUi> menuUi_;
+    std::unique_ptr<DebugWindowUi> debugWindow_;  // while the debug window is open
     bool menuNeedsRepaint_ = false;  // the bar took input since the last repaint
     bool escapeTaken_ = false;       // an Escape press closed a menu: the game sees none of it until released
 
