@@ -2,6 +2,7 @@
 #include "shell/debug_window.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "core/engine_state.h"
@@ -63,8 +64,18 @@ void DebugTraceCommand(EngineState& state, std::string_view name) {
         std::fprintf(stderr, "%s:%d %.*s\n", where.fileName.c_str(), where.line, int(name.size()), name.data());
     DebugWindowState& window = state.debugWindow;
     if (!window.open) return;
-    window.text = FormatMessage("%s line:%d 命令:%s\r\n> ", TextArg(where.fileName), where.line, name).bytes;
-    window.text += LineAround(state.script, state.statementStart);
+    // "FILE line:L 命令:NAME\r\n> LINE", put together in place: this runs before every command.
+    static const std::string kCommandLabel = platform::Utf8ToSjis(" 命令:");
+    char number[16];
+    const auto [end, error] = std::to_chars(number, number + sizeof number, where.line);
+    std::string& text = window.text;
+    text.assign(where.fileName);
+    text += " line:";
+    text.append(number, error == std::errc() ? end : number);
+    text += kCommandLabel;
+    text += name;
+    text += "\r\n> ";
+    text += LineAround(state.script, state.statementStart);
     state.platform->SetDebugWindowText(window.text);
 }
 
