@@ -90,6 +90,20 @@ TEST(Demo, TitleMenuLightsTheItemUnderThePointer) {
     EXPECT_TRUE(HasColour(rest, 200, 200, 440, 227, 0xFFFFFF));
 }
 
+// The demo runs from its plain script: its menu bar offers the debug window, which then traces the title
+// menu's choice.
+TEST(Demo, TheMenuBarOpensTheDebugWindow) {
+    GameFolder game;
+    CopyDemo(game);
+    EngineRunOptions options;
+    options.events = "+" + std::to_string(kMovieSkipMs) +
+                     " click 10 10\n+2000 menu 40104\n+200 key Down\n+200 key Return\n+500 quit\n+0 answer yes\n";
+    const EngineRun run = RunEngineHeadless(game, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_NE(run.stderrText.find(" 命令:if\n> if %30==3 end\n数字変数%30へアクセス：値"), std::string::npos)
+        << run.stderrText;
+}
+
 TEST(Demo, TheRightClickMenuReturnsToTheTitleWithoutTheOpeningMovie) {
     GameFolder game;
     CopyDemo(game);
