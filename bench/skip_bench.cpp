@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "core/process_entry.h"
 #include "platform/sdl/sdl_platform.h"
@@ -34,14 +36,20 @@ std::string Story(int pages) {
     return platform::Utf8ToSjis(script + "end\n");
 }
 
+// The game lies in a folder of its own inside the temporary folder: the temporary folder holds its own
+// lock while in use, and the engine's single-instance lock on its game folder would find it taken.
 struct StoryFolder {
     platform::TempFolder folder;
+    std::string game;  // the game folder, with its trailing '/'
     bool ok = false;
     explicit StoryFolder(const std::string& events) {
         std::string error;
         if (!folder.Create(error)) return;
-        std::ofstream(folder.Path() + "0.txt", std::ios::binary) << Story(kPages);
-        std::ofstream(folder.Path() + "events.txt", std::ios::binary) << events;
+        game = folder.Path() + "story/";
+        std::error_code made;
+        if (!std::filesystem::create_directory(game, made)) return;
+        std::ofstream(game + "0.txt", std::ios::binary) << Story(kPages);
+        std::ofstream(game + "events.txt", std::ios::binary) << events;
         ok = true;
     }
 };
@@ -53,8 +61,8 @@ void BM_SkipStoryHeadless(benchmark::State& bench) {
         return;
     }
     for (auto _ : bench) {
-        const int status = RunVantrelle({"--headless", "--events", story.folder.Path() + "events.txt",
-                                         "--max-time", "100000000", story.folder.Path()},
+        const int status = RunVantrelle({"--headless", "--events", story.game + "events.txt",
+                                         "--max-time", "100000000", story.game},
                                         [](const CommandLine& options, std::string& error) {
                                             platform::HeadlessOptions headless;
                                             headless.eventsFile = options.eventsFile;
@@ -91,7 +99,7 @@ void BM_SkipStoryWindow(benchmark::State& bench) {
     }
     uint64_t presents = 0;
     for (auto _ : bench) {
-        const int status = RunVantrelle({story.folder.Path()}, [](const CommandLine&, std::string& error) {
+        const int status = RunVantrelle({story.game}, [](const CommandLine&, std::string& error) {
             auto window = std::make_unique<HeldSkipKeyWindow>();
             std::unique_ptr<platform::Platform> none;
             if (!window->Start(error)) return none;
