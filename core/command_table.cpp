@@ -6,6 +6,8 @@
 #include "core/control_flow.h"
 #include "core/engine_state.h"
 #include "core/error_report.h"
+#include "core/script_reader.h"
+#include "core/statement_cache.h"
 #include "core/sjis.h"
 #include "core/startup.h"
 #include "shell/debug_window.h"
@@ -48,9 +50,17 @@ void SkipUnknownStatement(EngineState& state, std::string_view name, bool otherB
     }
 }
 
-}  // namespace
+// Lets a handler keep its arguments while it runs, and no longer: also not after a script error, which
+// in-process runs see as an exception.
+struct KeepingScope {
+    EngineState& state;
+    KeepingScope(EngineState& s, KeptArguments* arguments) : state(s) { state.keeping = arguments; }
+    ~KeepingScope() { state.keeping = nullptr; }
+};
 
-void DispatchCommand(EngineState& state, std::string_view name, bool defineMode) {
+// Runs `name` as DispatchCommand describes. When the statement at `start` is read for the first time
+// (`keep`), what the name resolved to is kept with it, and a built-in handler may keep its arguments.
+void Dispatch(EngineState& state, std::string_view name, bool defineMode, bool keep, int32_t start) {
     // Any command may draw into the display without showing it.
     ++state.surfaces.screenWork;
     if (state.life.systemResetRequested) {
@@ -64,12 +74,31 @@ void DispatchCommand(EngineState& state, std::string_view name, bool defineMode)
     state.currentCommand = name;
     const uint32_t hash = HashCommandName(name);
     if (!builtInOnly && state.userCommands.Contains(name, hash)) {
+        if (keep) {
+            KeptStatement* kept = state.script.statements.Find(start);
+            kept->target = KeptStatement::Target::UserCommand;
+            kept->userCommandsVersion = state.userCommands.Version();
+        }
         // The return position is the command's arguments, which the routine reads with getparam.
         CallSubroutine(state, state.scriptPos, name, "defsub文のせいでスタックが溢れました。");
         return;
     }
     const CommandEntry* entry = state.commands.Find(name, hash);
     if (entry && Accepts(entry->block, defineMode)) {
+        if (!keep) {
+            entry->handler(state);
+            return;
+        }
+        KeptStatement* kept = state.script.statements.Find(start);
+        kept->target = KeptStatement::Target::BuiltIn;
+        kept->userCommandsVersion = state.userCommands.Version();
+        kept->entry = entry;
+        // The handler keeps what it has read without an error, so a later run from the kept arguments meets
+        // an error that follows them exactly where reading afresh would. Nothing changes the image while a
+        // handler runs, so the slot stays where it is.
+        kept->arguments.run = nullptr;
+        kept->arguments.argumentsAt = state.scriptPos;
+        KeepingScope scope(state, &kept->arguments);
         entry->handler(state);
         return;
     }
@@ -82,6 +111,46 @@ void DispatchCommand(EngineState& state, std::string_view name, bool defineMode)
         return;
     }
     ReportError(state, "構文エラー", FormatMessage("不正な命令\"%s\"です。", name));
+}
+
+// Whether a kept statement may run without its name: never while commands are traced or a reset waits
+// (the dispatcher handles both), nor when the user commands changed since its target was resolved.
+bool RunsFromKept(const EngineState& state, const KeptStatement& kept, bool defineMode) {
+    if (state.life.systemResetRequested || DebugTracing(state) || state.freshReads) return false;
+    if (kept.userCommandsVersion != state.userCommands.Version()) return false;
+    if (kept.target == KeptStatement::Target::BuiltIn) return Accepts(kept.entry->block, defineMode);
+    return kept.target == KeptStatement::Target::UserCommand;
+}
+
+}  // namespace
+
+void DispatchCommand(EngineState& state, std::string_view name, bool defineMode) {
+    Dispatch(state, name, defineMode, false, state.scriptPos);
+}
+
+void RunCommandStatement(EngineState& state, bool defineMode) {
+    StatementCache& cache = state.script.statements;
+    const int32_t start = state.scriptPos;
+    if (KeptStatement* kept = cache.Find(start); kept && RunsFromKept(state, *kept, defineMode)) {
+        ++state.surfaces.screenWork;
+        state.scriptPos = kept->end;
+        std::string_view name = kept->Name();
+        if (name.front() == '_') name.remove_prefix(1);
+        state.currentCommand = name;
+        if (kept->target == KeptStatement::Target::UserCommand) {
+            CallSubroutine(state, state.scriptPos, name, "defsub文のせいでスタックが溢れました。");
+            return;
+        }
+        const KeptArguments& arguments = kept->arguments;
+        if (arguments.run) arguments.run(state, arguments);
+        else kept->entry->handler(state);
+        return;
+    }
+    TokenBuffer buffer;
+    const std::string_view name = ReadTokenView(state, buffer);
+    // A statement that cannot be kept (a long name) is dispatched as read.
+    const bool keep = !state.freshReads && cache.Insert(start, state.scriptPos, name) != nullptr;
+    Dispatch(state, name, defineMode, keep, start);
 }
 
 }  // namespace vantrelle

@@ -46,14 +46,22 @@ private:
 // Emptied at every initialisation.
 class UserCommands {
 public:
-    void Clear() { names_.Clear(); }
+    void Clear() {
+        names_.Clear();
+        ++version_;
+    }
     // Registering a name again changes nothing: the first registration stands.
-    void Add(std::string_view lowerName) { names_.Insert(lowerName, HashCommandName(lowerName), true); }
+    void Add(std::string_view lowerName) {
+        if (names_.Insert(lowerName, HashCommandName(lowerName), true)) ++version_;
+    }
+    // Changes whenever the list does, so a dispatch resolved against one list is known to be stale.
+    uint32_t Version() const { return version_; }
     bool Contains(std::string_view lowerName) const { return Contains(lowerName, HashCommandName(lowerName)); }
     bool Contains(std::string_view lowerName, uint32_t hash) const { return names_.Find(lowerName, hash) != nullptr; }
 
 private:
     NameMap<std::string, bool> names_;
+    uint32_t version_ = 0;
 };
 
 // Fills state.commands with every built-in command of every subsystem. Called once at process start.
@@ -64,6 +72,11 @@ void RegisterAllCommands(EngineState& state);
 // then, in the game block, a voice shortcut; anything else is a script error. scriptPos stands at the
 // statement's arguments.
 void DispatchCommand(EngineState& state, std::string_view name, bool defineMode);
+
+// Runs the command statement at scriptPos (its first byte is a letter or '_'): reads its name, or takes the
+// statement kept from an earlier reading (core/statement_cache.h), and dispatches it as DispatchCommand
+// does. Called by the main loop for every command statement.
+void RunCommandStatement(EngineState& state, bool defineMode);
 
 // Registration hooks, each defined in the file that holds those commands. RegisterAllCommands calls them
 // in this order; the command index comes last and fills every name not registered by then.

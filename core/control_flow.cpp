@@ -61,20 +61,58 @@ void ReadHookLabel(EngineState& state, char (&out)[kTokenBufferSize]) {
     std::memcpy(out, label, sizeof label);
 }
 
+// Reads a label argument; true when it may be kept: a label written as *name stands for the same label
+// for the life of the image (one read from a string variable may not).
+bool ReadLabelToKeep(EngineState& state, TokenBuffer& label) {
+    const bool written = SkipBlanks(state) == '*';
+    ReadLabel(state, label);
+    return written && state.keeping;
+}
+
+void CommandGoto(EngineState& state);
+
+// A kept `goto *label` (values: the label's number).
+void RunKeptGoto(EngineState& state, const KeptArguments& kept) {
+    if (kept.values[0] >= state.labels.Count()) {
+        state.scriptPos = kept.argumentsAt;
+        CommandGoto(state);
+        return;
+    }
+    JumpToLabelNumber(state, kept.values[0]);
+}
+
 void CommandGoto(EngineState& state) {
     TokenBuffer label;
-    ReadLabel(state, label);
-    JumpToLabel(state, label);
+    const bool keep = ReadLabelToKeep(state, label);
+    const int number = JumpToLabel(state, label);
+    if (keep) state.keeping->Keep(RunKeptGoto, {number});
 }
 
 constexpr std::string_view kGosubOverflow = "gosub文のせいでスタックが溢れました。";
+
+void CommandGosub(EngineState& state);
+
+// A kept `gosub *label` (values: the label's number, where the statement ends).
+void RunKeptGosub(EngineState& state, const KeptArguments& kept) {
+    if (state.callStack.depth > kCallStackSize - 1 || kept.values[0] >= state.labels.Count()) {
+        state.scriptPos = kept.argumentsAt;
+        CommandGosub(state);
+        return;
+    }
+    CallStack& stack = state.callStack;
+    stack.entries[size_t(stack.depth++)] = kept.values[1];
+    JumpToLabelNumber(state, kept.values[0]);
+}
 
 void CommandGosub(EngineState& state) {
     // A full stack is reported before the label is read, so it wins over a malformed label.
     RequireStackRoom(state, 1, kGosubOverflow);
     TokenBuffer label;
-    ReadLabel(state, label);
-    CallSubroutine(state, state.scriptPos, label, kGosubOverflow);
+    const bool keep = ReadLabelToKeep(state, label);
+    const int32_t returnTo = state.scriptPos;
+    PushSubroutineFrame(state, returnTo, kGosubOverflow);
+    const int number = JumpToLabel(state, label);
+    if (keep) state.keeping->Keep(RunKeptGosub, {number, returnTo});
 }
 
 void CommandReturn(EngineState& state) {
@@ -100,13 +138,45 @@ void CommandNoreturn(EngineState& state) {
     ReportError(state, "構文エラー", "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。");
 }
 
+constexpr std::string_view kForOverflow = "for文のせいでスタックが溢れました。";
+
+// Pushes the loop frame of a `for` whose arguments are read (scriptPos at the loop body) and skips the
+// body when the loop is already finished.
+void StartLoop(EngineState& state, int32_t index, int32_t end, int32_t step);
+
+void CommandFor(EngineState& state);
+
+// A kept `for %n=a to b [step s]` (values: n, where a, b and s start (s: -1 when there is no step), where
+// the body starts): the index was a literal or an alias and the keywords are fixed text.
+void RunKeptFor(EngineState& state, const KeptArguments& kept) {
+    if (state.callStack.depth > kCallStackSize - kLoopFrameSize) {
+        state.scriptPos = kept.argumentsAt;
+        CommandFor(state);
+        return;
+    }
+    const int32_t* v = kept.values;
+    state.scriptPos = v[1];
+    state.vars.num[size_t(v[0])] = ReadExpression(state);
+    ApplyIntLimits(state);
+    state.scriptPos = v[2];
+    const int32_t end = ReadExpression(state);
+    int32_t step = 1;
+    if (v[3] >= 0) {
+        state.scriptPos = v[3];
+        step = ReadExpression(state);
+    }
+    state.scriptPos = v[4];
+    StartLoop(state, v[0], end, step);
+}
+
 void CommandFor(EngineState& state) {
-    RequireStackRoom(state, kLoopFrameSize, "for文のせいでスタックが溢れました。");
+    RequireStackRoom(state, kLoopFrameSize, kForOverflow);
     if (SkipBlanks(state) != '%') ReportBadFor(state);
-    ++state.scriptPos;
+    const int32_t indexAt = ++state.scriptPos;
     const int32_t index = ReadNumber(state);
+    const bool constant = ReadWasConstant(state, indexAt);
     if (SkipBlanks(state) != '=') ReportBadFor(state);
-    ++state.scriptPos;
+    const int32_t startAt = ++state.scriptPos;
     const int32_t start = ReadExpression(state);
     NumVar(state, index) = start;
     ApplyIntLimits(state);
@@ -114,15 +184,22 @@ void CommandFor(EngineState& state) {
     TokenBuffer word;
     ReadToken(state, word);
     if (std::strcmp(word, "to") != 0) ReportBadFor(state);
+    const int32_t endAt = state.scriptPos;
     const int32_t end = ReadExpression(state);
     int32_t step = 1;
+    int32_t stepAt = -1;
     // Only a lower-case 's' introduces the step: "STEP" is left for the next statement.
     if (SkipBlanks(state) == 's') {
         ReadToken(state, word);
         if (std::strcmp(word, "step") != 0) ReportBadFor(state);
+        stepAt = state.scriptPos;
         step = ReadExpression(state);
     }
+    if (state.keeping && constant) state.keeping->Keep(RunKeptFor, {index, startAt, endAt, stepAt, state.scriptPos});
+    StartLoop(state, index, end, step);
+}
 
+void StartLoop(EngineState& state, int32_t index, int32_t end, int32_t step) {
     CallStack& stack = state.callStack;
     int32_t* frame = &stack.entries[size_t(stack.depth)];
     frame[0] = index;

@@ -60,9 +60,39 @@ std::string DecimalText(int32_t value) {
 
 // Reads `%n, expression`, stores combine(%n, value), applies the bounds.
 using Combine = int32_t (*)(EngineState& state, int32_t current, int32_t value);
-void UpdateNumeric(EngineState& state, std::string_view message, Combine combine) {
+
+int32_t CombineAdd(EngineState&, int32_t a, int32_t b) { return WrapAdd(a, b); }
+int32_t CombineSub(EngineState&, int32_t a, int32_t b) { return WrapSub(a, b); }
+int32_t CombineMul(EngineState&, int32_t a, int32_t b) { return WrapMul(a, b); }
+int32_t CombineDiv(EngineState& s, int32_t a, int32_t b) {
+    if (b == 0) ReportError(s, "０除算エラー", "０で除算しました。");
+    // -2147483648 / -1 does not fit and traps in hardware; it wraps to itself instead.
+    return b == -1 ? WrapSub(0, a) : a / b;
+}
+int32_t CombineMod(EngineState& s, int32_t a, int32_t b) {
+    if (b == 0) ReportError(s, "０除算エラー", "０で剰余演算しました。");
+    return b == -1 ? 0 : a % b;
+}
+
+// A kept `%n, expression` (values: n, where the expression starts): the target was a literal or an alias,
+// and the comma between is fixed text, so only the expression is read again.
+template <Combine combine>
+void RunKeptUpdate(EngineState& state, const KeptArguments& kept) {
+    int32_t& target = state.vars.num[size_t(kept.values[0])];
+    state.scriptPos = kept.values[1];
+    const int32_t value = ReadExpression(state);
+    target = combine(state, target, value);
+    ApplyIntLimits(state);
+}
+
+template <Combine combine>
+void UpdateNumeric(EngineState& state, std::string_view message) {
+    const int32_t indexAt = state.scriptPos + (SkipBlanks(state) == '%' ? 1 : 0);
     int32_t& target = ReadNumericTarget(state, message);
+    const bool constant = ReadWasConstant(state, indexAt);
     ReadComma(state);
+    if (state.keeping && constant)
+        state.keeping->Keep(RunKeptUpdate<combine>, {int32_t(&target - state.vars.num.data()), state.scriptPos});
     const int32_t value = ReadExpression(state);
     target = combine(state, target, value);
     ApplyIntLimits(state);
@@ -75,66 +105,71 @@ void AppendText(std::string& target, std::string_view text) {
     else target.append(text);
 }
 
+void AppendToStringVariable(EngineState& state, std::string& target) {
+    const std::string_view text = ReadString(state);
+    CheckStringLength(state, target.size() + text.size());
+    AppendText(target, text);
+    // The bounds apply after every add, whichever kind of variable it wrote.
+    ApplyIntLimits(state);
+}
+
+// A kept `add $n, string` (values: n, where the string starts).
+void RunKeptAppend(EngineState& state, const KeptArguments& kept) {
+    std::string& target = state.vars.str[size_t(kept.values[0])];
+    state.scriptPos = kept.values[1];
+    AppendToStringVariable(state, target);
+}
+
 void CommandAdd(EngineState& state) {
     if (SkipBlanks(state) == '$') {
-        ++state.scriptPos;
+        const int32_t indexAt = ++state.scriptPos;
         std::string& target = StrVar(state, ReadNumber(state));
+        const bool constant = ReadWasConstant(state, indexAt);
         ReadComma(state);
-        const std::string_view text = ReadString(state);
-        CheckStringLength(state, target.size() + text.size());
-        AppendText(target, text);
-        // The bounds apply after every add, whichever kind of variable it wrote.
-        ApplyIntLimits(state);
+        if (state.keeping && constant)
+            state.keeping->Keep(RunKeptAppend, {int32_t(&target - state.vars.str.data()), state.scriptPos});
+        AppendToStringVariable(state, target);
         return;
     }
-    UpdateNumeric(state, "addの第一引数は数字／文字変数です。",
-                  [](EngineState&, int32_t a, int32_t b) { return WrapAdd(a, b); });
+    UpdateNumeric<CombineAdd>(state, "addの第一引数は数字／文字変数です。");
 }
 
-void CommandSub(EngineState& state) {
-    UpdateNumeric(state, "subの第一引数は数字変数です。", [](EngineState&, int32_t a, int32_t b) { return WrapSub(a, b); });
-}
+void CommandSub(EngineState& state) { UpdateNumeric<CombineSub>(state, "subの第一引数は数字変数です。"); }
+void CommandMul(EngineState& state) { UpdateNumeric<CombineMul>(state, "mulの第一引数は数字変数です。"); }
+void CommandDiv(EngineState& state) { UpdateNumeric<CombineDiv>(state, "divの第一引数は数字変数です。"); }
+void CommandMod(EngineState& state) { UpdateNumeric<CombineMod>(state, "modの第一引数は数字変数です。"); }
 
-void CommandMul(EngineState& state) {
-    UpdateNumeric(state, "mulの第一引数は数字変数です。", [](EngineState&, int32_t a, int32_t b) { return WrapMul(a, b); });
-}
-
-void CommandDiv(EngineState& state) {
-    UpdateNumeric(state, "divの第一引数は数字変数です。", [](EngineState& s, int32_t a, int32_t b) {
-        if (b == 0) ReportError(s, "０除算エラー", "０で除算しました。");
-        // -2147483648 / -1 does not fit and traps in hardware; it wraps to itself instead.
-        return b == -1 ? WrapSub(0, a) : a / b;
-    });
-}
-
-void CommandMod(EngineState& state) {
-    UpdateNumeric(state, "modの第一引数は数字変数です。", [](EngineState& s, int32_t a, int32_t b) {
-        if (b == 0) ReportError(s, "０除算エラー", "０で剰余演算しました。");
-        return b == -1 ? 0 : a % b;
-    });
-}
-
-void CommandInc(EngineState& state) {
-    int32_t& target = ReadNumericTarget(state, "incの引数は数字変数です。");
-    target = WrapAdd(target, 1);
+// A kept `inc %n` or `dec %n` (values: n, where the statement ends).
+template <int32_t delta>
+void RunKeptStep(EngineState& state, const KeptArguments& kept) {
+    int32_t& target = state.vars.num[size_t(kept.values[0])];
+    target = WrapAdd(target, delta);
+    state.scriptPos = kept.values[1];
     ApplyIntLimits(state);
 }
 
-void CommandDec(EngineState& state) {
-    int32_t& target = ReadNumericTarget(state, "decの引数は数字変数です。");
-    target = WrapSub(target, 1);
+template <int32_t delta>
+void StepNumeric(EngineState& state, std::string_view message) {
+    const int32_t indexAt = state.scriptPos + (SkipBlanks(state) == '%' ? 1 : 0);
+    int32_t& target = ReadNumericTarget(state, message);
+    if (state.keeping && ReadWasConstant(state, indexAt))
+        state.keeping->Keep(RunKeptStep<delta>, {int32_t(&target - state.vars.num.data()), state.scriptPos});
+    target = WrapAdd(target, delta);
     ApplyIntLimits(state);
 }
+
+void CommandInc(EngineState& state) { StepNumeric<1>(state, "incの引数は数字変数です。"); }
+void CommandDec(EngineState& state) { StepNumeric<-1>(state, "decの引数は数字変数です。"); }
 
 // ---- numbers
 
-void CommandRnd(EngineState& state) {
-    UpdateNumeric(state, "rndの第一引数は数字変数です。", [](EngineState& s, int32_t, int32_t range) {
-        const int32_t r = NextRandom(s);
-        // A range of 0 has no values; it gives 0 rather than dividing by zero.
-        return range == 0 ? 0 : r % range;
-    });
+int32_t CombineRnd(EngineState& s, int32_t, int32_t range) {
+    const int32_t r = NextRandom(s);
+    // A range of 0 has no values; it gives 0 rather than dividing by zero.
+    return range == 0 ? 0 : r % range;
 }
+
+void CommandRnd(EngineState& state) { UpdateNumeric<CombineRnd>(state, "rndの第一引数は数字変数です。"); }
 
 void CommandRnd2(EngineState& state) {
     int32_t& target = ReadNumericTarget(state, "rnd2の第一引数は数字変数です。");
@@ -161,23 +196,13 @@ int32_t Thousandths(double value) {
     return int32_t(rounded);
 }
 
-void CommandSin(EngineState& state) {
-    UpdateNumeric(state, "sinの第一引数は数字変数です。", [](EngineState&, int32_t, int32_t degrees) {
-        return Thousandths(std::sin(degrees * kRadiansPerDegree));
-    });
-}
+int32_t CombineSin(EngineState&, int32_t, int32_t degrees) { return Thousandths(std::sin(degrees * kRadiansPerDegree)); }
+int32_t CombineCos(EngineState&, int32_t, int32_t degrees) { return Thousandths(std::cos(degrees * kRadiansPerDegree)); }
+int32_t CombineTan(EngineState&, int32_t, int32_t degrees) { return Thousandths(std::tan(degrees * kRadiansPerDegree)); }
 
-void CommandCos(EngineState& state) {
-    UpdateNumeric(state, "cosの第一引数は数字変数です。", [](EngineState&, int32_t, int32_t degrees) {
-        return Thousandths(std::cos(degrees * kRadiansPerDegree));
-    });
-}
-
-void CommandTan(EngineState& state) {
-    UpdateNumeric(state, "tanの第一引数は数字変数です。", [](EngineState&, int32_t, int32_t degrees) {
-        return Thousandths(std::tan(degrees * kRadiansPerDegree));
-    });
-}
+void CommandSin(EngineState& state) { UpdateNumeric<CombineSin>(state, "sinの第一引数は数字変数です。"); }
+void CommandCos(EngineState& state) { UpdateNumeric<CombineCos>(state, "cosの第一引数は数字変数です。"); }
+void CommandTan(EngineState& state) { UpdateNumeric<CombineTan>(state, "tanの第一引数は数字変数です。"); }
 
 void CommandGetversion(EngineState& state) {
     ReadNumericTargetByExpression(state, "getversionの第一引数は数字変数です。") = 249;

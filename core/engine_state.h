@@ -108,6 +108,13 @@ struct EngineState {
     CommandTable commands;
     UserCommands userCommands;        // `defsub` names; emptied at every initialisation
     std::string_view currentCommand;  // the name being dispatched (valid while its handler runs)
+    // While a statement is read for the first time: where its handler may keep what it read of its
+    // arguments (core/statement_cache.h); nullptr otherwise. Handlers never run statements of their own,
+    // so there is one at a time.
+    KeptArguments* keeping = nullptr;
+    // Every statement and expression read afresh, nothing kept: the reference the caches are tested
+    // against. Off in the engine.
+    bool freshReads = false;
     CallStack callStack;
     ScriptHooks hooks;
     Variables vars;

@@ -359,7 +359,8 @@ bool RunCompiled(const EngineState& state, const CompiledOp* ops, uint32_t count
 int32_t ReadExpression(EngineState& state) {
     const int32_t start = state.scriptPos;
     ExpressionCache& cache = state.script.expressions;
-    if (const ExpressionCache::Entry* kept = cache.Find(start); kept && !DebugTracing(state)) {
+    const bool keeps = !DebugTracing(state) && !state.freshReads;
+    if (const ExpressionCache::Entry* kept = keeps ? cache.Find(start) : nullptr) {
         int32_t value;
         if (RunCompiled(state, kept->ops, kept->opCount, value)) {
             state.scriptPos = kept->end;
@@ -369,11 +370,11 @@ int32_t ReadExpression(EngineState& state) {
     NestingGuard guard(state);
     Evaluator evaluator(state);
     const int32_t value = evaluator.Run();
-    if (evaluator.recordable_ && !DebugTracing(state)) cache.Insert(start, state.scriptPos, evaluator.ops_, evaluator.opCount_);
+    if (evaluator.recordable_ && keeps) cache.Insert(start, state.scriptPos, evaluator.ops_, evaluator.opCount_);
     return value;
 }
 
-bool ReadCondition(EngineState& state, bool defineMode) {
+bool ReadCondition(EngineState& state, bool defineMode, KeptCondition* keep) {
     const uint8_t b = SkipBlanks(state);
     if (b == 'f' || b == 'l') {
         TokenBuffer keyword;
@@ -387,14 +388,34 @@ bool ReadCondition(EngineState& state, bool defineMode) {
         ReadLabel(state, label);
         return LabelPassed(state, label);
     }
-    if (IsStringQuote(b) || b == '$') {
+    const int32_t leftAt = state.scriptPos;
+    const bool strings = IsStringQuote(b) || b == '$';
+    const auto kept = [&](Comparison c) {
+        if (keep) *keep = KeptCondition{leftAt, state.scriptPos, uint8_t(c), strings};
+        return c;
+    };
+    if (strings) {
         // Reading the right side assigns nothing, so the view of the left text stays valid.
         const std::string_view left = ReadString(state);
-        const Comparison c = ReadComparison(state);
+        const Comparison c = kept(ReadComparison(state));
         return Holds(c, CompareBytes(left, ReadString(state)));
     }
     const int32_t left = ReadExpression(state);
-    const Comparison c = ReadComparison(state);
+    const Comparison c = kept(ReadComparison(state));
+    const int32_t right = ReadExpression(state);
+    return Holds(c, left < right ? -1 : left > right ? 1 : 0);
+}
+
+bool RunKeptCondition(EngineState& state, const KeptCondition& kept) {
+    const Comparison c = Comparison(kept.comparison);
+    state.scriptPos = kept.leftAt;
+    if (kept.strings) {
+        const std::string_view left = ReadString(state);
+        state.scriptPos = kept.rightAt;
+        return Holds(c, CompareBytes(left, ReadString(state)));
+    }
+    const int32_t left = ReadExpression(state);
+    state.scriptPos = kept.rightAt;
     const int32_t right = ReadExpression(state);
     return Holds(c, left < right ? -1 : left > right ? 1 : 0);
 }

@@ -14,8 +14,21 @@ struct EngineState;
 // Allocates nothing: the token lists are fixed buffers sized for the longest statement.
 int32_t ReadExpression(EngineState& state);
 
+// Where a string or numeric comparison was written, so that it can be run again without reading its
+// comparison sign (the sides are read again: their values change).
+struct KeptCondition {
+    int32_t leftAt = -1;    // where the left side starts; -1: not kept (fchk, lchk)
+    int32_t rightAt = 0;    // where the right side starts, after the comparison sign
+    uint8_t comparison = 0;
+    bool strings = false;   // the sides are strings
+};
+
 // Reads one condition (fchk, lchk, a string or a numeric comparison) and returns whether it holds.
-// `defineMode` rejects fchk and lchk, which need the game's logs.
-bool ReadCondition(EngineState& state, bool defineMode);
+// `defineMode` rejects fchk and lchk, which need the game's logs. With `keep`, also says where it was
+// written.
+bool ReadCondition(EngineState& state, bool defineMode, KeptCondition* keep = nullptr);
+// Runs a kept condition: reads its two sides again and compares them; scriptPos ends where reading the
+// condition ends.
+bool RunKeptCondition(EngineState& state, const KeptCondition& kept);
 
 }  // namespace vantrelle

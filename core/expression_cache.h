@@ -47,6 +47,8 @@ public:
         for (uint32_t i = 0; i < opCount; ++i) entry.ops[i] = ops[i];
     }
 
+    void Clear() { slots_.clear(); }
+
 private:
     static constexpr size_t kSlots = 4096;
     static size_t Slot(int32_t start) { return (uint32_t(start) * 2654435761u) >> 20; }

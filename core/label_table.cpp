@@ -96,7 +96,7 @@ void BuildLabelTable(EngineState& state) {
     state.scriptPos = 0;
 }
 
-void JumpToLabel(EngineState& state, std::string_view name) {
+int JumpToLabel(EngineState& state, std::string_view name) {
     char lower[kTokenBufferSize * 2];
     size_t n = std::min(name.size(), sizeof lower - 1);
     for (size_t i = 0; i < n; ++i) lower[i] = char(AsciiLower(uint8_t(name[i])));
@@ -105,6 +105,13 @@ void JumpToLabel(EngineState& state, std::string_view name) {
     if (index < 0) ReportError(state, "ラベルエラー", FormatMessage("ラベル*%sは存在しません", name));
     state.scriptPos = state.labels.At(index).position;
     state.labelLog.Add(key);
+    return index;
+}
+
+void JumpToLabelNumber(EngineState& state, int number) {
+    const Label& label = state.labels.At(number);
+    state.scriptPos = label.position;
+    state.labelLog.Add(label.name);
 }
 
 bool LabelPassed(const EngineState& state, std::string_view name) { return state.labelLog.Contains(name); }

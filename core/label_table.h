@@ -65,7 +65,11 @@ private:
 void BuildLabelTable(EngineState& state);
 
 // Sets ScriptPos to the label and records it as passed; reports a missing label with the name as given.
-void JumpToLabel(EngineState& state, std::string_view name);
+// Returns the label's number in the label table.
+int JumpToLabel(EngineState& state, std::string_view name);
+
+// The same for the label numbered `number` in the label table (0 <= number < Count()), which exists.
+void JumpToLabelNumber(EngineState& state, int number);
 
 // True when the label was passed (run through or jumped to).
 bool LabelPassed(const EngineState& state, std::string_view name);

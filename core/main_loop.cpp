@@ -99,6 +99,8 @@ bool RewriteFullWidthBrackets(EngineState& state) {
         if (b == 0x81 && uint8_t(data[pos + 1]) == 0x7A) {
             data[state.scriptPos] = data[state.scriptPos + 1] = '[';
             data[pos] = data[pos + 1] = ']';
+            // What was read of the changed bytes no longer stands.
+            state.script.ForgetReadings();
             return true;
         }
         // Step by whole characters, so that a trailing byte 0x81 is never taken for a bracket.
@@ -145,19 +147,6 @@ void MarkReadText(EngineState& state) {
     }
     if (!(state.readTextRecord[byte] & bit)) state.input.skipMode = false;
     state.readTextRecord[byte] |= bit;
-}
-
-// The command name of the statement at scriptPos, read once and then kept by its position.
-std::string_view CommandName(EngineState& state, TokenBuffer& buffer) {
-    CommandNameCache& cache = state.script.commandNames;
-    const int32_t start = state.scriptPos;
-    if (const CommandNameCache::Entry* kept = cache.Find(start)) {
-        state.scriptPos = kept->end;
-        return kept->Name();
-    }
-    const std::string_view name = ReadTokenView(state, buffer);
-    cache.Insert(start, state.scriptPos, name);
-    return name;
 }
 
 bool AtSourceLineStart(const EngineState& state) {
@@ -284,7 +273,7 @@ void RunMainLoop(EngineState& state, bool defineMode) {
         if (++state.busyWork >= kBusyStatements) RunBusyStep(state);
         if (IsAsciiLetter(b) || b == '_') {
             state.statementStart = state.scriptPos;
-            DispatchCommand(state, CommandName(state, name), defineMode);
+            RunCommandStatement(state, defineMode);
             if (DebugTracing(state)) DebugStepPause(state);
             if ((defineMode && state.life.gameStarted) || state.life.terminating) return;
             continue;

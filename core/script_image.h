@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/command_name_cache.h"
 #include "core/expression_cache.h"
+#include "core/statement_cache.h"
 
 namespace vantrelle {
 
@@ -47,10 +47,15 @@ struct ScriptImage {
     int64_t tooLargeBytes = 0;
     // Expressions read once, by position (filled as the script runs).
     ExpressionCache expressions;
-    // Command names read once, by the position of their statement (filled as the script runs).
-    CommandNameCache commandNames;
+    // Command statements read once, by the position of their statement (filled as the script runs).
+    StatementCache statements;
 
     const char* Data() const { return buffer.data(); }
+    // Forgets every reading kept so far; called whenever bytes of the image are changed in place.
+    void ForgetReadings() {
+        expressions.Clear();
+        statements.Clear();
+    }
     uint8_t At(int32_t pos) const { return uint8_t(buffer[size_t(pos)]); }
 };
 

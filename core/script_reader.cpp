@@ -153,6 +153,13 @@ int32_t ReadNumber(EngineState& state) {
     return value;
 }
 
+bool ReadWasConstant(const EngineState& state, int32_t from) {
+    const char* p = state.script.Data();
+    for (int32_t i = from; i < state.scriptPos; ++i)
+        if (p[i] == '%' || p[i] == '?') return false;
+    return true;
+}
+
 std::string_view ReadString(EngineState& state) {
     switch (SkipBlanks(state)) {
     case '(': {

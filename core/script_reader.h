@@ -28,6 +28,10 @@ uint8_t ReadToken(EngineState& state, TokenBuffer& out);
 std::string_view ReadTokenView(EngineState& state, TokenBuffer& out);
 // Reads a number value: a literal, %n (a numeric variable; %%n and %alias nest), ?n[...] or a numeric alias.
 int32_t ReadNumber(EngineState& state);
+// Whether the value read from `from` up to scriptPos was a constant: a literal or a numeric alias, which
+// name the same number for the life of the image. False for anything that reads a variable (% or ?).
+// Handlers use it to keep a variable index they read (core/statement_cache.h).
+bool ReadWasConstant(const EngineState& state, int32_t from);
 // Reads a string value: a literal, $n, a string alias, ("file")"A""B" or [*label]"A""B".
 // The result views the script image, a string variable or an alias: it stays valid until the next
 // assignment to a variable or alias, so a caller that assigns copies it first.

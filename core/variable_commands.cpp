@@ -11,20 +11,42 @@ namespace vantrelle {
 
 namespace {
 
+// A kept `mov %n, expression` (values: n, where the expression starts): the index was a literal or an
+// alias and the comma is fixed text, so only the expression is read again.
+void RunKeptMovNumber(EngineState& state, const KeptArguments& kept) {
+    int32_t& target = state.vars.num[size_t(kept.values[0])];
+    state.scriptPos = kept.values[1];
+    target = ReadExpression(state);
+    ApplyIntLimits(state);
+}
+
+// A kept `mov $n, string` (values: n, where the string starts).
+void RunKeptMovString(EngineState& state, const KeptArguments& kept) {
+    std::string& target = state.vars.str[size_t(kept.values[0])];
+    state.scriptPos = kept.values[1];
+    target.assign(ReadString(state));
+}
+
 void CommandMov(EngineState& state) {
     switch (SkipBlanks(state)) {
     case '%': {
-        ++state.scriptPos;
+        const int32_t indexAt = ++state.scriptPos;
         int32_t& target = NumVar(state, ReadNumber(state));
+        const bool constant = ReadWasConstant(state, indexAt);
         ReadComma(state);
+        if (state.keeping && constant)
+            state.keeping->Keep(RunKeptMovNumber, {int32_t(&target - state.vars.num.data()), state.scriptPos});
         target = ReadExpression(state);
         ApplyIntLimits(state);
         return;
     }
     case '$': {
-        ++state.scriptPos;
+        const int32_t indexAt = ++state.scriptPos;
         std::string& target = StrVar(state, ReadNumber(state));
+        const bool constant = ReadWasConstant(state, indexAt);
         ReadComma(state);
+        if (state.keeping && constant)
+            state.keeping->Keep(RunKeptMovString, {int32_t(&target - state.vars.str.data()), state.scriptPos});
         target.assign(ReadString(state));  // safe when the text is the target's own
         return;
     }

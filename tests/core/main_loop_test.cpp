@@ -112,7 +112,7 @@ TEST(RunMainLoop, KeptCommandNamesRunAsNamesReadAfresh) {
         EXPECT_NE(looped.state().vars.num[1] + looped.state().vars.num[3] + looped.state().vars.num[5], 0) << body;
         const ScriptImage& image = looped.state().script;
         const size_t first = std::string_view(image.Data(), size_t(image.length)).find("to 3\n") + 5;
-        EXPECT_EQ(image.commandNames.Find(int32_t(first)) != nullptr, body.rfind(longName, 0) != 0) << body;
+        EXPECT_EQ(image.statements.Find(int32_t(first)) != nullptr, body.rfind(longName, 0) != 0) << body;
     }
 }
 
