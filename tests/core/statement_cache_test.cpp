@@ -258,7 +258,7 @@ TEST(StatementCache, TracedCommandsAreAllTraced) {
         InProcessEngine engine;
         engine.state().freshReads = fresh;
         engine.state().options.trace = true;
-        engine.state().debugWindowOpen = true;
+        engine.state().debugTracing = true;
         ::testing::internal::CaptureStderr();
         const bool ok = engine.RunGame("numalias k,1", "for %0=1 to 3\nadd %1,%0+k:mov $0,$1\nnext", "");
         traces[fresh] = ::testing::internal::GetCapturedStderr();
