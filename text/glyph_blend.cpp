@@ -12,7 +12,8 @@
 // pixels and the overlap is written twice with the same bytes; the colour layer and the coverage map take
 // the same overlapping chunks (they depend on the coverage alone). Every load and store stays inside the
 // glyph's row and the cell's pixels. Cells narrower than 16 pixels go through a small buffer, and cells
-// that cross an edge of the display or the layer take the reference loop.
+// that cross an edge of the display or the layer take the reference loop. The loops over a chunk's three
+// vectors are unrolled so that the vectors stay in registers instead of going through the stack.
 #include <algorithm>
 #include <cstring>
 
@@ -72,18 +73,30 @@ __attribute__((target("ssse3"))) inline __m128i MulDiv(__m128i x, __m128i y) {
     return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(int16_t(0x8081))), 7);
 }
 
+// Byte k of shuffle v takes the coverage of pixel (16v + k) / 3: coverage spread over channel bytes.
+struct SpreadTable {
+    alignas(16) uint8_t bytes[3][16];
+};
+constexpr SpreadTable MakeSpreadTable() {
+    SpreadTable t{};
+    for (int i = 0; i < 48; ++i) t.bytes[i / 16][i % 16] = uint8_t(i / 3);
+    return t;
+}
+constexpr SpreadTable kSpread = MakeSpreadTable();
+
+// Built for every cell drawn, so without a division: the colour's channel bytes along 16 pixels.
 __attribute__((target("ssse3"))) Kernel MakeKernel(TextColour colour, bool shadow) {
     Kernel k;
-    alignas(16) uint8_t bytes[16];
     const uint8_t channel[3] = {colour.b, colour.g, colour.r};
+    alignas(16) uint8_t pattern[48];
+    for (int i = 0, c = 0; i < 48; ++i, c = c == 2 ? 0 : c + 1) pattern[i] = channel[c];
     const __m128i zero = _mm_setzero_si128();
+    #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) {
-        for (int b = 0; b < 16; ++b) bytes[b] = uint8_t((16 * v + b) / 3);
-        k.spread[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-        for (int b = 0; b < 16; ++b) bytes[b] = channel[(16 * v + b) % 3];
-        const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-        k.colourLow[v] = _mm_unpacklo_epi8(pattern, zero);
-        k.colourHigh[v] = _mm_unpackhi_epi8(pattern, zero);
+        k.spread[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread.bytes[v]));
+        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16 * v));
+        k.colourLow[v] = _mm_unpacklo_epi8(bytes, zero);
+        k.colourHigh[v] = _mm_unpackhi_epi8(bytes, zero);
     }
     k.grey = _mm_set1_epi16(int16_t(colour.r));
     const bool grey = colour.r == colour.g && colour.g == colour.b;
@@ -96,6 +109,7 @@ __attribute__((target("ssse3"))) Kernel MakeKernel(TextColour colour, bool shado
 __attribute__((target("ssse3"))) inline void Ink(const Kernel& k, __m128i a, __m128i ink[3]) {
     const __m128i zero = _mm_setzero_si128();
     if (k.ink == Kernel::Ink::Colour) {
+        #pragma GCC unroll 3
         for (int v = 0; v < 3; ++v) {
             const __m128i ea = _mm_shuffle_epi8(a, k.spread[v]);
             ink[v] = _mm_packus_epi16(MulDiv(_mm_unpacklo_epi8(ea, zero), k.colourLow[v]),
@@ -108,6 +122,7 @@ __attribute__((target("ssse3"))) inline void Ink(const Kernel& k, __m128i a, __m
                              ? a
                              : _mm_packus_epi16(MulDiv(_mm_unpacklo_epi8(a, zero), k.grey),
                                                 MulDiv(_mm_unpackhi_epi8(a, zero), k.grey));
+    #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) ink[v] = _mm_shuffle_epi8(dyed, k.spread[v]);
 }
 
@@ -118,6 +133,7 @@ __attribute__((target("ssse3"))) inline void Blend(const Kernel& k, __m128i p[3]
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(char(0xFF));
     const __m128i keep = _mm_xor_si128(a, ones);      // 255 − a
     const __m128i shade = _mm_xor_si128(left, ones);  // 255 − a′
+    #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) {
         const __m128i ek = _mm_shuffle_epi8(keep, k.spread[v]);
         __m128i low = _mm_unpacklo_epi8(p[v], zero), high = _mm_unpackhi_epi8(p[v], zero);
@@ -159,6 +175,7 @@ __attribute__((target("ssse3"))) void BlendWideRow(const Kernel& k, const uint8_
     const int chunks = whole + (n > 16 * whole ? 1 : 0);
     int inkEnd = 0;  // the colour layer is written up to here
     __m128i p[3];
+    #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) p[v] = Load(screen + 16 * v);
     for (int c = 0; c < chunks; ++c) {
         const bool tail = c == whole;
@@ -179,23 +196,28 @@ __attribute__((target("ssse3"))) void BlendWideRow(const Kernel& k, const uint8_
         const bool blank = Blank(a, left);
         if (!blank) Blend(k, p, a, left, ink);
         // The next chunk's display pixels are read before this one is written: they may overlap.
-        __m128i next[3];
+        __m128i next[3] = {p[0], p[1], p[2]};
         if (c + 1 < chunks) {
             const int ns = c + 1 == whole ? last : s + 16;
+            #pragma GCC unroll 3
             for (int v = 0; v < 3; ++v) next[v] = Load(screen + 3 * ns + 16 * v);
         }
-        if (!blank)
+        if (!blank) {
+            #pragma GCC unroll 3
             for (int v = 0; v < 3; ++v) Store(screen + 3 * s + 16 * v, p[v]);
+        }
         if (s + 16 <= w) {
+            #pragma GCC unroll 3
             for (int v = 0; v < 3; ++v) Store(colours + 3 * s + 16 * v, ink[v]);
             inkEnd = s + 16;
         }
-        if (c + 1 < chunks)
-            for (int v = 0; v < 3; ++v) p[v] = next[v];
+        #pragma GCC unroll 3
+        for (int v = 0; v < 3; ++v) p[v] = next[v];
     }
     if (inkEnd < w) {
         __m128i ink[3];
         Ink(k, Load(src + w - 16), ink);
+        #pragma GCC unroll 3
         for (int v = 0; v < 3; ++v) Store(colours + 3 * (w - 16) + 16 * v, ink[v]);
     }
 }
@@ -211,13 +233,16 @@ __attribute__((target("ssse3"))) void BlendNarrowRow(const Kernel& k, const uint
     __m128i ink[3];
     Ink(k, a, ink);
     alignas(16) uint8_t piece[48];
+    #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) _mm_store_si128(reinterpret_cast<__m128i*>(piece + 16 * v), ink[v]);
     std::memcpy(colours, piece, size_t(w) * 3);
     const size_t n = size_t(w + (k.shadow ? 1 : 0)) * 3;
     std::memcpy(piece, screen, n);
     __m128i p[3];
+    #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) p[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(piece + 16 * v));
     Blend(k, p, a, left, ink);
+    #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) _mm_store_si128(reinterpret_cast<__m128i*>(piece + 16 * v), p[v]);
     std::memcpy(screen, piece, n);
 }
