@@ -67,6 +67,7 @@ struct Event {
         FocusLost,
         DumpVariables, // headless `vars FILE` event: text holds the path to write the variables to
         TextInput,     // headless `text STRING` event: text holds the Shift-JIS string for the next input box
+                       // (never returned by PollEvent)
         User,          // posted by the engine itself with PostEvent: command holds the engine's own code
         DebugWindowClosed,  // the player closed the debug window with its close box
     };
@@ -275,6 +276,26 @@ public:
     // Whether "ステップ実行" is ticked (false while closed). Headless, the check-box events of the events file
     // that are due are applied first, so that the answer follows the file whether or not the engine polled.
     virtual bool DebugStepChecked() = 0;
+    // ---- the in-window text field of `textfield`: one line of editable text over `area` of the picture (game
+    // pixels; it scales with the picture), its characters `fontWidth` × `fontHeight` game pixels, until
+    // CloseTextField. While it is open it has the keyboard: typing (input-method composition included) and
+    // the editing keys go into it, except Tab, Return and Escape, which still arrive as KeyDown events (with
+    // their characters); a left-button press or release inside `area` is the field's and never arrives.
+    // Both backends write `[textfield] "TEXT"` (UTF-8) to stderr when it opens. Headless, a `text` event that
+    // falls due while the field is open becomes the field's whole text.
+    struct TextField {
+        FrameRect area;
+        int fontWidth = 0;
+        int fontHeight = 0;
+        std::string text;  // Shift-JIS
+    };
+    virtual void OpenTextField(const TextField& field) = 0;
+    // The field's text now (Shift-JIS, at most 255 bytes, never half a character); empty while none is open.
+    virtual std::string TextFieldText() const = 0;
+    virtual void SetTextFieldText(std::string_view sjisText) = 0;
+    // Gives the keyboard back to the field (after a message box took it).
+    virtual void FocusTextField() {}
+    virtual void CloseTextField() = 0;
 
     // ---- screenshots: writes the last presented frame (black of the game size before any) as a PNG.
     virtual bool SaveScreenshot(const std::string& path) const = 0;

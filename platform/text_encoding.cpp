@@ -140,6 +140,17 @@ std::string Utf8ToSjis(std::string_view utf8) {
     return out;
 }
 
+std::string_view CutSjis(std::string_view sjis, size_t maxBytes) {
+    size_t end = 0;
+    while (end < sjis.size()) {
+        const auto b = static_cast<unsigned char>(sjis[end]);
+        const size_t width = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+        if (end + width > maxBytes || end + width > sjis.size()) break;
+        end += width;
+    }
+    return sjis.substr(0, end);
+}
+
 bool IsValidSjis(std::string_view bytes) {
     if (IsAscii(bytes)) return true;
     std::string out;

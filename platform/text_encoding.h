@@ -11,6 +11,8 @@ std::string SjisToUtf8(std::string_view sjis);
 std::string Utf8ToSjis(std::string_view utf8);
 // True when `bytes` is a complete, valid CP932 sequence (ASCII included).
 bool IsValidSjis(std::string_view bytes);
+// The longest start of `sjis` of at most `maxBytes` bytes that does not end in half a two-byte character.
+std::string_view CutSjis(std::string_view sjis, size_t maxBytes);
 
 // Script files written in UTF-8 (the default of today's editors). A file is taken as UTF-8 when it starts
 // with the byte-order mark EF BB BF, or when it is valid UTF-8 holding multi-byte characters and is not

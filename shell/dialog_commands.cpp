@@ -1,5 +1,5 @@
 // The script's dialog commands: message boxes (`mesbox`, `yesnobox`, `okcancelbox`) and the input boxes
-// (`input`, `inputstr`, `inputnum`), and `createdebugwindow`.
+// (`input`, `inputstr`, `inputnum`), the in-window text field (`textfield`) and `createdebugwindow`.
 #include <string>
 #include <string_view>
 
@@ -11,6 +11,7 @@
 #include "platform/text_encoding.h"
 #include "shell/debug_window.h"
 #include "shell/input_box.h"
+#include "shell/text_field.h"
 
 namespace vantrelle {
 
@@ -94,6 +95,19 @@ void CommandInputnum(EngineState& state) {
     target = NumberEntryValue(RunInputBox(state, request));
 }
 
+void CommandTextfield(EngineState& state) {
+    std::string& target = ReadStrVarTarget(state, "エラー", "textfield命令の第一引数は文字列変数です");
+    TextFieldRequest request;
+    int* const numbers[] = {&request.x1, &request.y1, &request.x2, &request.y2, &request.fontWidth, &request.fontHeight};
+    for (int* number : numbers) {
+        ReadComma(state);
+        *number = ReadExpression(state);
+    }
+    ReadComma(state);
+    request.fullWidthOnly = ReadExpression(state) != 0;
+    RunTextField(state, request, target);
+}
+
 void CommandDelbgmvol(EngineState& state) { state.window.volumeDialogWithoutMusic = true; }
 
 void CommandCreatedebugwindow(EngineState& state) { OpenDebugWindow(state); }
@@ -107,6 +121,7 @@ void RegisterDialogCommands(CommandTable& table) {
     table.Register("input", CommandBlock::Game, CommandInput);
     table.Register("inputstr", CommandBlock::Game, CommandInputstr);
     table.Register("inputnum", CommandBlock::Game, CommandInputnum);
+    table.Register("textfield", CommandBlock::Game, CommandTextfield);
     table.Register("delbgmvol", CommandBlock::Define, CommandDelbgmvol);
     table.Register("createdebugwindow", CommandBlock::Define, CommandCreatedebugwindow);
 }

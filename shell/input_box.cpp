@@ -32,20 +32,19 @@ bool IsNumberEntry(std::string_view text) {
     return true;
 }
 
-// Full width: every second byte from the start opens a two-byte character.
-bool IsFullWidthOnly(std::string_view text) {
+}  // namespace
+
+bool IsFullWidthText(std::string_view text) {
     for (size_t i = 0; i < text.size(); i += 2)
         if (!IsSjisLeadByte(uint8_t(text[i]))) return false;
     return true;
 }
 
-}  // namespace
-
 std::string_view InputBoxComplaint(const InputBoxRequest& request, std::string_view text) {
     if (request.maxBytes < 0) return IsNumberEntry(text) ? std::string_view() : "数値を入力してください。";
     if (text.empty()) return "文字列を入力してください。";
     if (text.size() > size_t(request.maxBytes)) return "文字列が長すぎます。";
-    if (request.fullWidthOnly && !IsFullWidthOnly(text)) return "全て全角文字で入力してください。";
+    if (request.fullWidthOnly && !IsFullWidthText(text)) return "全て全角文字で入力してください。";
     return {};
 }
 

@@ -17,6 +17,10 @@ struct InputBoxRequest {
     bool fullWidthOnly = false;
 };
 
+// Whether every second byte from the start of `sjisText` opens a two-byte character (the full-width check of
+// the input box and the text field).
+bool IsFullWidthText(std::string_view sjisText);
+
 // Checks an entry as the box's "決定" does: the complaint to show (UTF-8), or empty when it is accepted.
 std::string_view InputBoxComplaint(const InputBoxRequest& request, std::string_view sjisText);
 

@@ -15,6 +15,7 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_commands.h"
 #include "shell/menu_customization.h"
+#include "shell/text_field.h"
 #include "sound/cd_audio.h"
 #include "sound/sound_channels.h"
 
@@ -216,6 +217,7 @@ bool RunWindowTimerIfDue(EngineState& state) {
 
 void HandleWindowEvent(EngineState& state, const Event& event) {
     using Type = Event::Type;
+    if (TextFieldTakesEvent(state, event)) return;
     switch (event.type) {
     case Type::CloseRequest: ConfirmClose(state); break;
     case Type::DumpVariables: WriteVariableDump(state, event.text); break;

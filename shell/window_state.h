@@ -51,6 +51,7 @@ struct MainWindowState {
     std::string versionCredit = "Copyright (C) the Vantrelle developers";
 
     bool volumeDialogWithoutMusic = false;  // `delbgmvol`: the volume dialog's music slider cannot move
+    bool textFieldOpen = false;  // a `textfield` has the keyboard: keys and typing are its, not the window's
     // What the last input box was asked and answered (Shift-JIS): the variable editor of debug mode shows
     // it as its prompts.
     std::string inputBoxText;

@@ -17,6 +17,8 @@
 namespace vantrelle::platform {
 namespace {
 
+constexpr size_t kTextFieldBytes = 255;  // what the text field holds, as the engine reads it back
+
 using headless::ScriptedEvent;
 
 // Game sizes beyond this are ignored rather than allocated; real games use at most 800x600.
@@ -139,6 +141,20 @@ public:
         ApplyDueDebugEvents();
         return debugOpen_ && debugStep_;
     }
+    void OpenTextField(const TextField& field) override {
+        field_ = field;
+        field_->text = std::string(CutSjis(field.text, kTextFieldBytes));
+        if (!options_.quietMessageBoxes) {
+            const std::string line = "[textfield] \"" + SjisToUtf8(field_->text) + "\"\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fflush(stderr);
+        }
+    }
+    std::string TextFieldText() const override { return field_ ? field_->text : std::string(); }
+    void SetTextFieldText(std::string_view sjisText) override {
+        if (field_) field_->text = std::string(CutSjis(sjisText, kTextFieldBytes));
+    }
+    void CloseTextField() override { field_.reset(); }
 
     bool SaveScreenshot(const std::string& path) const override {
         const FrameView view{frame_.data(), width_, height_, width_ * 3, false};
@@ -197,6 +213,8 @@ private:
         TakeDueScreenshots();  // nothing is shown during a sleep: the picture is the one of the shot's moment
     }
     void FollowState(const Event& event);
+    // Whether `event` is a left-button press or release inside the open text field.
+    bool InField(const Event& event) const;
     // Queues the character a scripted key-down types, as the window's keyboard sends one.
     void QueueTypedCharacter(Key key);
     void TakeScriptedShot(const ScriptedEvent& shot) const;
@@ -223,6 +241,8 @@ private:
     bool debugOpen_ = false;
     bool debugStep_ = false;
     std::string debugText_;  // Shift-JIS
+
+    std::optional<TextField> field_;  // the open text field
 
     std::array<bool, static_cast<std::size_t>(Key::Count)> keys_{};
     std::array<bool, 3> buttons_{};
@@ -255,9 +275,17 @@ bool HeadlessPlatform::PollEvent(Event& event) {
     }
     while (nextScripted_ < script_.size()) {
         const ScriptedEvent& next = script_[nextScripted_];
-        // An answer or a text waits at the head of the script for the box it belongs to.
-        if (WaitsForBox(next)) return false;
+        // An answer or a text waits at the head of the script for the box it belongs to; an open text field
+        // takes a text at its time.
+        const bool typed = field_ && next.kind == ScriptedEvent::Kind::Input && next.event.type == Event::Type::TextInput;
+        if (WaitsForBox(next) && !typed) return false;
         if (clock_ - lastDelivery_ < next.delayMs) return false;
+        if (typed) {
+            field_->text = std::string(CutSjis(next.event.text, kTextFieldBytes));
+            ++nextScripted_;
+            lastDelivery_ = clock_;
+            continue;
+        }
         if (next.kind == ScriptedEvent::Kind::Shot) {
             TakeDueScreenshots();
             continue;
@@ -277,10 +305,19 @@ bool HeadlessPlatform::PollEvent(Event& event) {
             event.y = pointerY_;
         }
         FollowState(event);
+        if (field_ && InField(event)) continue;  // the field's own click
         if (event.type == Event::Type::KeyDown) QueueTypedCharacter(event.key);
         return true;
     }
     return false;
+}
+
+bool HeadlessPlatform::InField(const Event& event) const {
+    if (event.type != Event::Type::MouseDown && event.type != Event::Type::MouseUp) return false;
+    if (event.button != MouseButton::Left) return false;
+    const FrameRect& a = field_->area;
+    return event.x >= a.x && event.y >= a.y && int64_t(event.x) < int64_t(a.x) + a.width &&
+           int64_t(event.y) < int64_t(a.y) + a.height;
 }
 
 void HeadlessPlatform::FollowState(const Event& event) {

@@ -19,7 +19,10 @@ namespace {
 // Room for 255 Shift-JIS bytes as UTF-8 (a two-byte character takes at most three) and the terminator.
 constexpr size_t kEditBytes = 255 * 3 / 2 + 4;
 
-void MapKeys(ImGuiIO& io) {
+}  // namespace
+
+void MapDialogKeys() {
+    ImGuiIO& io = ImGui::GetIO();
     io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
     io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
     io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
@@ -37,8 +40,6 @@ void MapKeys(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
 }
 
-}  // namespace
-
 void MenuBarUi::BeginDialog(Dialog& dialog) {
     dialog_ = &dialog;
     dialogChoice_ = kDialogUnanswered;
@@ -54,7 +55,7 @@ void MenuBarUi::BeginDialog(Dialog& dialog) {
         std::memcpy(buffer.data(), utf8.data(), std::min(utf8.size(), kEditBytes - 1));
     }
     Select();
-    MapKeys(ImGui::GetIO());
+    MapDialogKeys();
     CoverLabels();
 }
 
@@ -87,7 +88,7 @@ void MenuBarUi::EndDialog() {
 }
 
 bool MenuBarUi::FeedKeyboard(const SDL_Event& event) {
-    if (!dialog_) return false;
+    if (!dialog_ && !fieldShown_) return false;
     Select();
     ImGuiIO& io = ImGui::GetIO();
     switch (event.type) {
@@ -103,7 +104,7 @@ bool MenuBarUi::FeedKeyboard(const SDL_Event& event) {
         const bool down = event.type == SDL_KEYDOWN;
         const SDL_Scancode code = event.key.keysym.scancode;
         // Keys belong to the input method while it composes: Return commits, Escape drops the composition.
-        if (down && composition_.empty()) {
+        if (down && composition_.empty() && dialog_) {
             if (code == SDL_SCANCODE_ESCAPE) dialogChoice_ = kDialogCancelled;
             if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) dialogChoice_ = dialog_->defaultButton;
         }

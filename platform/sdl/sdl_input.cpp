@@ -11,6 +11,9 @@
 namespace vantrelle::platform {
 namespace {
 
+// While a text field is open the window is drawn again this often, so that its caret blinks.
+constexpr uint32_t kCaretFrameMs = 100;
+
 Key KeyFromKeycode(SDL_Keycode sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) {
         return static_cast<Key>(static_cast<int>(Key::A) + (sym - SDLK_a));
@@ -160,6 +163,10 @@ uint32_t NextCodePoint(std::string_view& text) {
 bool SdlPlatform::PollEvent(Event& event) {
     ShowIfDue();
     ServiceDebugWindow();
+    if (textField_ && SDL_GetTicks() - fieldFrameTicks_ >= kCaretFrameMs) {
+        fieldFrameTicks_ = SDL_GetTicks();
+        menuNeedsRepaint_ = true;  // the field's caret blinks
+    }
     SDL_Event sdlEvent;
     while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
         TranslateSdlEvent(sdlEvent);
@@ -211,6 +218,9 @@ bool SdlPlatform::IsPointerEvent(const SDL_Event& sdlEvent) {
 void SdlPlatform::TranslateSdlEvent(const SDL_Event& sdlEvent) {
     if (TakeDebugWindowEvent(sdlEvent)) {
         return;  // the debug window's own: its pointer, keys and close box are not the game's
+    }
+    if (textField_ && TextFieldTakes(sdlEvent)) {
+        return;  // typed into the field, as into a child edit control: the window never sees it
     }
     if (IsPointerEvent(sdlEvent) && MenuBarTakes(sdlEvent)) {
         return;  // over the bar or an open popup: the game never sees it, as with a window system's menu

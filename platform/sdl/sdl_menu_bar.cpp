@@ -168,10 +168,10 @@ void MenuBarUi::CoverLabels() {
             AddCodePoints(button, wanted);
         }
     }
-    if (dialog_) {
-        AddCodePoints(DialogText(), wanted);
+    if (dialog_ || fieldShown_) {
+        if (dialog_) AddCodePoints(DialogText(), wanted);
         // Typed text may be any character: a dialog with an edit field brings the whole Japanese range.
-        if (DialogTakesText()) {
+        if (fieldShown_ || DialogTakesText()) {
             Select();
             for (const ImWchar* r = ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); r[0] != 0; r += 2) {
                 for (uint32_t c = r[0]; c <= r[1]; ++c) {
@@ -295,6 +295,7 @@ void MenuBarUi::Frame(PixelSize windowSize, float scaleX, float scaleY, uint32_t
         DrawItems(items_, chosen);
         ImGui::EndMainMenuBar();
     }
+    DrawTextField();
     DrawBox();
     DrawDialog();
     ImGui::Render();

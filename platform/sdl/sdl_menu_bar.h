@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct ImGuiContext;
 union SDL_Event;
 
 namespace vantrelle::platform {
+
+// Gives the current ImGui context the SDL scancodes of the editing keys (the dialogs' and the text field's).
+void MapDialogKeys();
 
 class MenuBarUi {
 public:
@@ -97,6 +101,21 @@ public:
     int DialogChoice() const { return dialogChoice_; }
     // Whether a slider, list or check box changed since the last call.
     bool TakeDialogChange() { return std::exchange(dialogChanged_, false); }
+    // The text field of `textfield`, drawn by the same frames over the picture at `windowRect` (window units)
+    // with the bar's font scaled by `fontScale`. While it is shown, Feed takes typed text and keys for it
+    // (the platform keeps Tab, Return and Escape for the engine). Text Shift-JIS, at most 255 bytes.
+    void BeginTextField(std::string_view sjisText);
+    void EndTextField();
+    bool TextFieldShown() const { return fieldShown_; }
+    void PlaceTextField(PixelRect windowRect, float fontScale) {
+        fieldRect_ = windowRect;
+        fieldFontScale_ = fontScale;
+    }
+    std::string TextFieldText() const;
+    void SetTextFieldText(std::string_view sjisText);
+    void FocusTextField() { focusField_ = true; }
+    // Whether the input method is composing (its keys are not the engine's then).
+    bool Composing() const { return !composition_.empty(); }
     // Whether the last frame found the pointer over the bar or a popup (its look then follows the pointer).
     bool PointerOnBar() const { return wantsMouse_; }
     // Whether the font atlas holds a glyph for the code point. The atlas holds the printable ASCII
@@ -159,6 +178,14 @@ private:
     int dialogChoice_ = kDialogUnanswered;
     bool dialogChanged_ = false;
     bool focusEdit_ = false;                      // the first edit field takes the keyboard next frame
+
+    void DrawTextField();
+    bool fieldShown_ = false;
+    std::vector<char> fieldBuffer_;  // UTF-8, the field's text
+    PixelRect fieldRect_;
+    float fieldFontScale_ = 1.0f;
+    bool focusField_ = false;        // the field takes the keyboard next frame
+    bool caretToEnd_ = false;        // the field's caret goes after its text when it next takes the keyboard
 };
 
 }  // namespace vantrelle::platform

@@ -95,6 +95,12 @@ public:
     MessageBoxAnswer ShowMessageBox(std::string_view sjisText, std::string_view sjisCaption,
                                     MessageBoxButtons buttons, MessageBoxIcon icon) override;
     int ShowDialog(Dialog& dialog) override;  // sdl_dialog.cpp
+    // the text field (sdl_text_field.cpp)
+    void OpenTextField(const TextField& field) override;
+    std::string TextFieldText() const override;
+    void SetTextFieldText(std::string_view sjisText) override;
+    void FocusTextField() override;
+    void CloseTextField() override;
 
     bool SaveScreenshot(const std::string& path) const override;
 
@@ -214,6 +220,12 @@ private:
     // Draws the debug window's text when it changed and a drawing is due (PollEvent, Sleep, Yield, boxes).
     void ServiceDebugWindow();
 
+    // the text field (sdl_text_field.cpp): true when `sdlEvent` is the field's (typing, editing keys, a
+    // left button inside it); places the field over the picture as the window now shows it
+    bool TextFieldTakes(const SDL_Event& sdlEvent);
+    bool FieldHasPoint(int gameX, int gameY) const;
+    void PlaceTextField();
+
     // audio (sdl_audio.cpp)
     static void AudioTrampoline(void* self, uint8_t* stream, int length);
 
@@ -254,6 +266,8 @@ private:
     bool menuBarVisible_ = true;
 
     std::deque<Event> pending_;
+    std::optional<TextField> textField_;  // the open text field
+    uint32_t fieldFrameTicks_ = 0;        // when the field was last drawn (its caret blinks)
 
     uint32_t audioDevice_ = 0;  // SDL_AudioDeviceID, 0 when closed
     AudioCallback audioCallback_;

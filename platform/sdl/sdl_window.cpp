@@ -183,8 +183,9 @@ void SdlPlatform::Repaint() {
     if (menuUi_) {
         menuUi_->SetBarShown(BarDrawn());
     }
-    const bool bar = BarDrawn() || (menuUi_ && menuUi_->BoxShown());
+    const bool bar = BarDrawn() || (menuUi_ && (menuUi_->BoxShown() || menuUi_->TextFieldShown()));
     if (bar) {
+        PlaceTextField();
         RefreshMenuBar();  // the bar follows the window's size and the model before it is drawn
     }
     UploadUnshown();

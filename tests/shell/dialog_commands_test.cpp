@@ -118,6 +118,46 @@ TEST(DialogCommands, MessageBoxesSetTheirVariable) {
     }
 }
 
+TEST(DialogCommands, TextFieldEndsOnItsKeysAndClicks) {
+    struct Case {
+        const char* what;
+        int fullWidth;
+        const char* events;
+        const char* text;  // what $1 holds at the end ("" when empty)
+        int tab;           // the plug-in return number after it
+        const char* boxes; // the boxes shown after the field opened
+    } cases[] = {
+        {"Return", 0, "+600 text abc\n+10 key Return\n", "abc", 0, ""},
+        {"Tab", 0, "+600 text abc\n+10 key Tab\n", "abc", 1, ""},
+        {"a click on the window", 0, "+600 text abc\n+10 click 300 300\n", "abc", 0, ""},
+        {"a click in the field is the field's", 0, "+600 click 50 25\n+10 text xyz\n+10 key Return\n", "xyz", 0, ""},
+        {"Space is typed, never a click", 0, "+600 key space\n+10 key Return\n", "初期", 0, ""},
+        {"Escape empties, a second one ends", 0, "+600 key Escape\n+10 key Escape\n", "", 0, ""},
+        {"Escape empties and the field goes on", 0, "+600 key Escape\n+10 text 新\n+10 key Return\n", "新", 0, ""},
+        // The box answers OK by itself (the release of Return, not an answer, is next in the events).
+        {"full width refused, then taken", 1, "+600 text 全角a\n+10 key Return\n+10 text 全角\n+10 key Tab\n",
+         "全角", 1, "[文字列入力] 全て全角文字で入力してください。\n"},
+        {"full width: an empty text ends", 1, "+600 key Escape\n+10 key Return\n", "", 0, ""},
+        {"closing the window stores nothing", 0, "+600 text abc\n+10 quit\n", "初期", 0, "[終了確認] 終了しますか？\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EngineRun run = RunBody("mov $1,\"初期\":mov %1,7:textfield $1,10,20,200,40,16,16," +
+                                          std::to_string(c.fullWidth) + ":getret %1:mov %2,1",
+                                      c.events);
+        EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+        EXPECT_EQ(Shown(run), std::string("[textfield] \"初期\"\n") + c.boxes);
+        const bool ended = std::string(c.boxes).find("終了") == std::string::npos;
+        EXPECT_EQ(run.varsText.find("%2=1\n") != std::string::npos, ended) << run.varsText;
+        if (*c.text) EXPECT_TRUE(Dumped(run, std::string("$1=") + c.text + "\n")) << run.varsText;
+        else EXPECT_EQ(run.varsText.find("$1="), std::string::npos) << run.varsText;
+        // Cleared as the field opens, so the 7 never survives.
+        const std::string number = c.tab ? "%1=1\n" : (ended ? "" : "%1=7\n");
+        if (!number.empty()) EXPECT_NE(run.varsText.find(number), std::string::npos) << run.varsText;
+        else EXPECT_EQ(run.varsText.find("%1="), std::string::npos) << run.varsText;
+    }
+}
+
 TEST(DialogCommands, WrongTargetsAreSyntaxErrors) {
     struct Case {
         const char* body;
@@ -128,6 +168,7 @@ TEST(DialogCommands, WrongTargetsAreSyntaxErrors) {
         {"inputnum $1,\"a\"", "inputnumの第一引数は数字変数です。"},
         {"yesnobox $1,\"a\",\"b\"", "yesnoboxの引数は数字変数です。"},
         {"okcancelbox $1,\"a\",\"b\"", "okcancelboxの引数は数字変数です。"},
+        {"textfield %1,10,10,100,30,16,16,0", "[エラー] textfield命令の第一引数は文字列変数です"},
     };
     for (const Case& c : cases) {
         const EngineRun run = RunBody(c.body, "");

@@ -1,0 +1,121 @@
+// The SDL window's text field under a real X display: typing goes into it and never reaches the engine,
+// Tab still does, and a click is the field's inside its rectangle and the game's outside it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+#include "platform/text_encoding.h"
+
+namespace vantrelle::platform {
+namespace {
+
+class SdlTextFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "DISPLAY is not set";
+        std::string error;
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        auto made = CreateSdlPlatform(error);
+        ASSERT_NE(made, nullptr) << error;
+        platform_.reset(static_cast<SdlPlatform*>(made.release()));
+        ASSERT_TRUE(platform_->CreateMainWindow(320, 240, 200, 200));
+        windowId_ = platform_->WindowId();
+        platform_->ShowWindow(true);
+        Drain();
+    }
+
+    void Push(SDL_Event e) { SDL_PushEvent(&e); }
+    void Key(Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = windowId_;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        Push(e);
+    }
+    void Text(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = windowId_;
+        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+        Push(e);
+    }
+    // A left click at a window point (the window shows the picture at its own size, without a bar).
+    void Click(int x, int y) {
+        for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = windowId_;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            Push(e);
+        }
+    }
+    // The engine events the window gives now.
+    std::vector<Event> Drain() {
+        std::vector<Event> events;
+        Event event;
+        for (int round = 0; round < 5; ++round) {
+            while (platform_->PollEvent(event)) events.push_back(event);
+            SDL_Delay(5);
+        }
+        return events;
+    }
+    static bool Has(const std::vector<Event>& events, Event::Type type) {
+        for (const Event& e : events)
+            if (e.type == type) return true;
+        return false;
+    }
+
+    std::unique_ptr<SdlPlatform> platform_;
+    uint32_t windowId_ = 0;
+};
+
+TEST_F(SdlTextFieldTest, TypingIsTheFieldsAndTabReachesTheEngine) {
+    Platform::TextField field;
+    field.area = {10, 20, 200, 24};
+    field.fontWidth = 8;
+    field.fontHeight = 16;
+    field.text = Utf8ToSjis("初期");
+    ::testing::internal::CaptureStderr();
+    platform_->OpenTextField(field);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[textfield] \"初期\"\n");
+    Drain();
+    Text("山");
+    Text("a");
+    std::vector<Event> events = Drain();
+    EXPECT_FALSE(Has(events, Event::Type::Char));
+    EXPECT_EQ(SjisToUtf8(platform_->TextFieldText()), "初期山a");
+
+    Click(50, 30);  // inside: the caret moves, the game sees nothing
+    events = Drain();
+    EXPECT_FALSE(Has(events, Event::Type::MouseDown));
+    EXPECT_FALSE(Has(events, Event::Type::MouseUp));
+    Click(300, 200);
+    events = Drain();
+    EXPECT_TRUE(Has(events, Event::Type::MouseUp));
+
+    Key(SDL_KEYDOWN, SDLK_TAB);
+    Key(SDL_KEYUP, SDLK_TAB);
+    events = Drain();
+    ASSERT_TRUE(Has(events, Event::Type::KeyDown));
+    EXPECT_EQ(events.front().key, Key::Tab);
+
+    platform_->SetTextFieldText({});
+    EXPECT_EQ(platform_->TextFieldText(), "");
+    platform_->CloseTextField();
+    EXPECT_EQ(platform_->TextFieldText(), "");
+}
+
+}  // namespace
+}  // namespace vantrelle::platform
