@@ -103,13 +103,12 @@ TEST(CommandIndex, ImplementedCommandsAreNotThePlaceholder) {
         "jpegmode spi transmode "
         "addvtadir arc soundpressplgin vt2 vt3 vta vtadir "
         "allsphide allspresume amsp cell csp getspsize lsp lsph msp sp_rgb_gradation spfont spreload spstr vsp spwait "
-        "bgm mp3 play wave dwave loopbgm bgmvol chvol cdfadeout getcdvol";
+        "bgm mp3 play wave dwave loopbgm bgmvol chvol cdfadeout getcdvol textfield createdebugwindow";
     for (const std::string& name : Words(implemented)) {
         const CommandEntry* entry = engine.state().commands.Find(name);
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_NE(entry->handler, &ReportCommandNotImplemented) << name;
     }
-    EXPECT_EQ(engine.state().commands.Find("textfield")->handler, &ReportCommandNotImplemented);
 }
 
 TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
