@@ -125,9 +125,9 @@ TEST(Dispatcher, RejectsWhatTheBlockDoesNotAccept) {
         {"", "nosuch 1,2", "構文エラー", "不正な命令\"nosuch\"です。"},
         {"", "_nosuch", "構文エラー", "不正な命令\"nosuch\"です。"},
         {"", "Nosuch", "構文エラー", "不正な命令\"nosuch\"です。"},
-        // Commands without an implementation yet say so, by the name the script used.
-        {"", "textfield 1", "命令エラー", "命令\"textfield\"はまだ実装されていません。"},
-        {"", "_TEXTFIELD 1", "命令エラー", "命令\"textfield\"はまだ実装されていません。"},
+        // A built-in command is found by any case and with the "_" that passes over user commands.
+        {"", "textfield 1", "エラー", "textfield命令の第一引数は文字列変数です"},
+        {"", "_TEXTFIELD 1", "エラー", "textfield命令の第一引数は文字列変数です"},
         // In the game block an unknown name with a voice prefix is a voice shortcut: it plays the voice
         // file the rest of the name gives (here missing).
         {"", "v0012", "ロードエラー", "ファイルvoice\\0012.wavを開けません。"},
