@@ -17,7 +17,9 @@ public:
     PluginCall(const PluginCall&) = delete;
     PluginCall& operator=(const PluginCall&) = delete;
     ~PluginCall();
-    // Called once the plug-in has returned: raises the exit an export met (ReportError, the clock limit).
+    // Called once the plug-in has returned: shows the window picture when the plug-in was given its pixels
+    // (it may have painted the window itself), then raises the exit an export met (ReportError, the clock
+    // limit, a confirmed close).
     void Finish();
 
     // The innermost call, or nullptr when no plug-in is running (the exports then do nothing).
@@ -25,11 +27,16 @@ public:
     EngineState& State() { return state_; }
     bool Failed() const { return pending_ != nullptr; }
     void Keep(std::exception_ptr pending) { pending_ = pending; }
+    // The window picture's pixels went to the plug-in: this call and every call around it show the
+    // window picture when they end (and VantDoEvents shows it at once).
+    void NoteWindowPainted();
+    bool WindowPainted() const { return windowPainted_; }
 
 private:
     EngineState& state_;
     PluginCall* outer_;
     std::exception_ptr pending_;
+    bool windowPainted_ = false;
 };
 
 }  // namespace vantrelle

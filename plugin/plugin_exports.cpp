@@ -46,6 +46,11 @@ SpriteSlot* SpriteOrNull(EngineState& state, int number) {
     return ValidSpriteNumber(number) ? &state.sprites.slots[size_t(number)] : nullptr;
 }
 
+void ShowPaintedWindow(EngineState& state) {
+    MarkWholeWindowChanged(state);
+    UpdateWindow(state);
+}
+
 // Copies `text` into a buffer of `bytes` bytes, cut to fit, always with its 0 byte.
 void CopyText(const std::string& text, char* out, size_t bytes) {
     const size_t n = std::min(text.size(), bytes - 1);
@@ -59,7 +64,14 @@ PluginCall::PluginCall(EngineState& state) : state_(state), outer_(activeCall) {
 PluginCall::~PluginCall() { activeCall = outer_; }
 PluginCall* PluginCall::Active() { return activeCall; }
 
+void PluginCall::NoteWindowPainted() {
+    for (PluginCall* call = this; call != nullptr; call = call->outer_) call->windowPainted_ = true;
+}
+
 void PluginCall::Finish() {
+    // The platform shows only what the engine marks as changed, and a plug-in writes the window picture
+    // behind its back.
+    if (windowPainted_ && pending_ == nullptr) ShowPaintedWindow(state_);
     if (pending_ == nullptr) return;
     std::exception_ptr pending = pending_;
     pending_ = nullptr;
@@ -107,13 +119,18 @@ void VantGetFontType(char* face, int* index) {
 }
 
 int VantDoEvents(void) {
+    PluginCall* call = PluginCall::Active();
+    if (call == nullptr) return 0;
     int quit = 0;
     WithEngine([&](EngineState& s) {
+        if (call->WindowPainted()) ShowPaintedWindow(s);
         while (PumpMessageNoSleep(s)) {
         }
         quit = s.life.terminating ? 1 : 0;
     });
-    return quit;
+    // A confirmed close (or an error) ends the engine as soon as the plug-in returns: a plug-in that waits
+    // for the answer must get it, or it would wait for ever.
+    return call->Failed() ? 1 : quit;
 }
 
 void BltSpriteTo(VantDC* dest, int sprite) {
@@ -244,6 +261,7 @@ int VantGetPixels(const void* handle, VantPixels* out) {
         Surface* surface = SurfaceOf(s, handle);
         if (surface == nullptr || surface->Empty()) return;
         *out = VantPixels{surface->width, surface->height, surface->Stride(), surface->pixels.data()};
+        if (surface == &s.surfaces.window) PluginCall::Active()->NoteWindowPainted();
         ok = 1;
     });
     return ok;

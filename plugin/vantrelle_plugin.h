@@ -20,7 +20,8 @@ extern "C" {
 /* An engine picture (the Windows engines' device context): what the window shows, the composed scene, or
  * the window itself. Opaque; VantGetPixels turns it into pixel memory. */
 typedef struct VantDC VantDC;
-/* The main window. Opaque; VantGetPixels gives the window's own picture. */
+/* The main window. Opaque; VantGetPixels gives the window's own picture. What a plug-in paints there is shown
+ * at its next VantDoEvents and when it returns. */
 typedef struct VantWindow VantWindow;
 
 /* Pixel memory of a picture: 24-bit BGR rows stored bottom-up (the first row in memory is the bottom row
@@ -67,7 +68,8 @@ void VantGetWindowSize(int* width, int* height);
 /* Copies the text window's font face (at most VANT_FONT_FACE_BYTES with the 0 byte) into face; when that
  * face is in the font menu, its position there goes to *index (otherwise *index is left alone). */
 void VantGetFontType(char* face, int* index);
-/* Handles the window's pending events once; 1 once the player has confirmed ending the game. */
+/* Handles the window's pending events once; 1 once the player has confirmed ending the game (or the engine
+ * has met an error): return soon, the engine ends when the plug-in has returned. */
 int VantDoEvents(void);
 /* Copies the sprite's whole picture (all cells, mask included) to dest at (0, 0). */
 void BltSpriteTo(VantDC* dest, int sprite);

@@ -176,6 +176,36 @@ TEST(PluginExports, DrawingOnTheDisplayAndTheScene) {
     EXPECT_NE(s.surfaces.scene.pixels, sceneBefore);
 }
 
+// A plug-in that paints the window itself is seen on the screen once it returns, not only after the next
+// change the engine makes.
+TEST(PluginExports, WhatAPlugInPaintsIntoTheWindowIsShown) {
+    PluginEngine g;
+    g.Run("exec_dll", "\"probe.dll/paint-window\"");
+    const std::string shot = g.game.FullPath("painted.png");
+    ASSERT_TRUE(g.state().platform->SaveScreenshot(shot));
+    const testing::Screenshot painted = testing::ReadScreenshot(shot);
+    ASSERT_TRUE(painted.Loaded());
+    EXPECT_EQ(painted.Rgb(0, 0), kRed);
+    EXPECT_EQ(painted.Rgb(639, 479), kRed);
+}
+
+// The player confirms ending the game while a plug-in waits in its own loop: VantDoEvents reports it, and
+// the engine ends once the plug-in has returned.
+TEST(PluginExports, VantDoEventsReportsAConfirmedClose) {
+    PluginEngine g;
+    platform::Event close;
+    close.type = platform::Event::Type::CloseRequest;
+    g.state().platform->PostEvent(std::move(close));
+    bool ended = false;
+    try {
+        g.Run("exec_dll", "\"probe.dll/until-quit\"");
+    } catch (const EngineExit& exit) {
+        ended = exit.status == kExitNormal;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(g.state().pluginResults.number, 1) << "calls of VantDoEvents until it gave 1";
+}
+
 TEST(PluginExports, DrawSpStoresTheCellCountForACellBeyondTheLast) {
     PluginEngine g;
     testing::WriteBmp(g.game, "cells.bmp", 20, 10, [](int x, int) { return x < 10 ? kRed : kWhite; });
