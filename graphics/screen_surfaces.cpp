@@ -106,11 +106,33 @@ void MarkWholeWindowChanged(EngineState& state) {
     MarkWindowChanged(state, ClipRect{0, 0, window.width - 1, window.height - 1});
 }
 
+namespace {
+
+// Copies the part of the overlay inside `changed` (already cut to the window) into the window picture.
+void PutOverlay(ScreenSurfaces& s, const ClipRect& changed) {
+    const WindowOverlay& o = s.overlay;
+    if (o.pixels.empty() || o.width < 1 || o.height < 1 || s.window.bitCount != 24 ||
+        o.pixels.size() < size_t(o.width) * size_t(o.height) * 3)
+        return;
+    const int left = std::max(changed.left, o.x), top = std::max(changed.top, o.y);
+    const int right = int(std::min<int64_t>(changed.right, int64_t(o.x) + o.width - 1));
+    const int bottom = int(std::min<int64_t>(changed.bottom, int64_t(o.y) + o.height - 1));
+    if (right < left || bottom < top) return;
+    ++s.screenWork;
+    const size_t bytes = size_t(right - left + 1) * 3;
+    for (int y = top; y <= bottom; ++y)
+        std::memcpy(s.window.Row(y) + size_t(left) * 3,
+                    o.pixels.data() + (size_t(y - o.y) * size_t(o.width) + size_t(left - o.x)) * 3, bytes);
+}
+
+}  // namespace
+
 void UpdateWindow(EngineState& state) {
     std::optional<ClipRect>& dirty = state.surfaces.windowDirty;
     if (!dirty) return;
     const ClipRect r = *dirty;
     dirty.reset();
+    PutOverlay(state.surfaces, r);
     state.platform->PresentChanged(state.surfaces.window.View(),
                                    platform::FrameRect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1});
 }

@@ -2,13 +2,23 @@
 // surfaces; and the window's own picture, through which everything reaches the screen.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "graphics/surface.h"
 
 namespace vantrelle {
 
 struct EngineState;
+
+// A picture that lies above everything the window picture receives, as a video window lies over the main
+// window: the movie on screen. `pixels` holds width × height pixels (blue, green, red), rows from the top,
+// borrowed from its owner, who clears the overlay before the pixels go.
+struct WindowOverlay {
+    std::span<const uint8_t> pixels;  // empty: no overlay
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 struct ScreenSurfaces {
     Surface display;     // what the window shows after every transition (the old picture of the next one)
@@ -26,6 +36,8 @@ struct ScreenSurfaces {
     // Text output notes it after copying the text window, and while it has not moved copies only the
     // cells it drew since: the rest of the window picture still equals the display.
     uint64_t screenWork = 0;
+    // Put back over whatever was copied into its rectangle at every UpdateWindow.
+    WindowOverlay overlay;
 };
 
 // (Re)creates every screen surface at the current screen size. Called by the initialisation.
@@ -47,7 +59,7 @@ void ScrollWindow(EngineState& state, int dx, int dy);
 // picture, for code that draws into the window picture itself.
 void MarkWindowChanged(EngineState& state, ClipRect rect);
 void MarkWholeWindowChanged(EngineState& state);
-// Shows what was copied into the window picture since the last call. The platform takes the changed part
+// Shows what was copied into the window picture since the last call, with the overlay put back over it. The platform takes the changed part
 // at once (repaints and screenshots are exact) and puts it on the screen at the display's pace, so calling
 // this after every glyph or transition step costs only the copy of what changed.
 void UpdateWindow(EngineState& state);

@@ -64,17 +64,31 @@ bool PutFrame(const MovieState& movie, Surface& surface, ClipRect& drawn) {
     return true;
 }
 
+// The frame lies over the window picture until the movie is stopped, so nothing the script shows in the
+// meantime comes between the movie and the player (UpdateWindow puts it back).
 void ShowFrame(EngineState& state) {
     MovieState& movie = state.movie;
     const MovieRect& r = movie.rect;
     if (r.width < 1 || r.height < 1 || r.width > kMaxMovieSide || r.height > kMaxMovieSide) return;
+    state.surfaces.overlay = WindowOverlay{};
     movie.frame.resize(size_t(r.width) * size_t(r.height) * 3);
     if (!movie.video->Convert(r.width, r.height, movie.frame, size_t(r.width) * 3)) return;
     movie.frameShown = true;
+    state.surfaces.overlay = WindowOverlay{movie.frame, r.x, r.y, r.width, r.height};
     ClipRect drawn;
-    if (!PutFrame(movie, state.surfaces.window, drawn)) return;
+    if (!VisiblePart(r, state.surfaces.window, drawn)) return;
     MarkWindowChanged(state, drawn);
     UpdateWindow(state);
+}
+
+// Ends the picture and the sound; the last frame stays over the window picture.
+void EndPlayback(EngineState& state) {
+    MovieState& movie = state.movie;
+    const bool wasOpen = movie.video != nullptr || movie.hasSound;
+    movie.video.reset();
+    if (movie.hasSound) state.sound.mixer->Stop(kMovieVoice);
+    movie.hasSound = false;
+    if (wasOpen) state.sound.mixer->SetDuckingPaused(false);
 }
 
 }  // namespace
@@ -98,7 +112,7 @@ MovieStart StartMovie(EngineState& state, std::string_view name, MovieRect rect)
 }
 
 bool RestartMovie(EngineState& state) {
-    StopMovie(state, false);
+    EndPlayback(state);
     if (!OpenMovieFile(state, state.movie.path)) return false;
     AdvanceMovie(state);
     return true;
@@ -134,11 +148,8 @@ bool WaitForMovie(EngineState& state, bool clickStops) {
 
 void StopMovie(EngineState& state, bool keepFrame) {
     MovieState& movie = state.movie;
-    const bool wasOpen = movie.video != nullptr || movie.hasSound;
-    movie.video.reset();
-    if (movie.hasSound) state.sound.mixer->Stop(kMovieVoice);
-    movie.hasSound = false;
-    if (wasOpen) state.sound.mixer->SetDuckingPaused(false);
+    EndPlayback(state);
+    state.surfaces.overlay = WindowOverlay{};
     ClipRect drawn;
     if (keepFrame && movie.frameShown && PutFrame(movie, state.surfaces.display, drawn)) {
         CopyToWindow(state, state.surfaces.display, drawn);
@@ -160,7 +171,8 @@ void MovieLoopTick(EngineState& state) {
     MovieState& movie = state.movie;
     if (!movie.graphPlaying || !movie.asynchronous || (!movie.video && !movie.hasSound)) return;
     if (AdvanceMovie(state)) return;
-    if (!movie.loop || !RestartMovie(state)) StopMovie(state, true);
+    // Without `loop` the last frame stays on top until `movie stop`.
+    if (!movie.loop || !RestartMovie(state)) EndPlayback(state);
 }
 
 }  // namespace vantrelle

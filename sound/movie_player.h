@@ -53,12 +53,14 @@ bool AdvanceMovie(EngineState& state);
 // Plays the movie to its end, pumping messages; a left click ends it when `clickStops`. True when it was
 // clicked away.
 bool WaitForMovie(EngineState& state, bool clickStops);
-// Stops the picture and the sound. With `keepFrame` the last frame shown is drawn into the display surface
-// at the rectangle, copied to the window and added to the dirty rectangle.
+// Stops the picture and the sound and takes the frame off the top of the window picture (a frame shown
+// lies over everything else until then). With `keepFrame` the last frame shown is drawn into the display
+// surface at the rectangle, copied to the window and added to the dirty rectangle.
 void StopMovie(EngineState& state, bool keepFrame);
 // Stops whatever plays and clears every flag, deleting the archive copy (window closing, reset).
 void MovieRelease(EngineState& state);
-// The 10 ms timer duty: an asynchronous movie advances; one with `loop` starts again at its end.
+// The 10 ms timer duty: an asynchronous movie advances; one with `loop` starts again at its end, one
+// without ends its sound and keeps its last frame on top until `movie stop`.
 void MovieLoopTick(EngineState& state);
 
 }  // namespace vantrelle

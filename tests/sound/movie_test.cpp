@@ -138,6 +138,39 @@ TEST(Movies, AnAsynchronousMoviePlaysBesideTheScriptUntilMovieStop) {
     EXPECT_EQ(r.run.audio.Peak(start + FrameAt(2550), start + FrameAt(3400)), 0) << "movie stop ends the sound";
 }
 
+// A movie plays above the picture: what the script shows meanwhile (a background, text) stays under the
+// movie's rectangle even between two of its frames, and shows there once `movie stop` has ended it.
+TEST(Movies, AnAsynchronousMovieStaysAboveWhatTheScriptShows) {
+    GameFolder game;
+    WriteColourMovie(game, "long.avi", 64, 48, TwoColours(kRed, kBlue, 50), 441);  // four seconds
+    const Shots r = RunWithShots(game,
+                                 "movie \"long.avi\",pos,0,0,320,240,async\nwait 300\nbg #00ff00,1\n"
+                                 "wait 300\nbg #ffffff,1\nwait 300\nmovie stop\nbg #00ff00,1\nwait 300",
+                                 {kGameStartMs + 305, kGameStartMs + 315, kGameStartMs + 605, kGameStartMs + 1050});
+    ASSERT_EQ(r.run.run.exitStatus, 0) << r.run.run.stderrText;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(NearColour(r.shots[size_t(i)].Rgb(160, 120), kRed)) << "shot " << i << ": " << std::hex << r.shots[size_t(i)].Rgb(160, 120);
+        EXPECT_EQ(r.shots[size_t(i)].Rgb(400, 300), i < 2 ? kGreen : 0xffffffu) << "shot " << i;
+    }
+    EXPECT_EQ(r.shots[3].Rgb(160, 120), kGreen) << "after movie stop";
+}
+
+// An asynchronous movie without `loop` that has come to its end keeps its last frame on top until
+// `movie stop`, which leaves the frame in the picture the next change of the screen replaces.
+TEST(Movies, AnEndedAsynchronousMovieKeepsItsLastFrameOnTopUntilMovieStop) {
+    GameFolder game;
+    WriteRedBlue(game);
+    const Shots r = RunWithShots(game,
+                                 "movie \"m.avi\",pos,0,0,320,240,async\nwait 1500\nbg #00ff00,1\nwait 300\n"
+                                 "movie stop\nwait 300\nbg #ffffff,1\nwait 300",
+                                 {kGameStartMs + 1700, kGameStartMs + 2000, kGameStartMs + 2300});
+    ASSERT_EQ(r.run.run.exitStatus, 0) << r.run.run.stderrText;
+    const uint32_t want[] = {kBlue, kBlue, 0xffffff};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(NearColour(r.shots[i].Rgb(160, 120), want[i])) << "shot " << i << ": " << std::hex << r.shots[i].Rgb(160, 120);
+    EXPECT_EQ(r.shots[0].Rgb(400, 300), kGreen);
+}
+
 TEST(Movies, ALoopingAsynchronousMovieStartsAgainAtItsEnd) {
     GameFolder game;
     WriteRedBlue(game);
