@@ -270,7 +270,7 @@ public:
     virtual bool DebugWindowOpen() const = 0;
     // Replaces the text (nothing while closed). Headless, each text is also written to stderr as
     // "[デバッグウィンドウ] TEXT" (UTF-8, each "\r\n" as one line feed); with a window it is drawn at most
-    // once a display refresh, whenever the engine sleeps, yields or polls.
+    // every 33 ms, whenever the engine sleeps, yields or polls.
     virtual void SetDebugWindowText(std::string_view sjisText) = 0;
     virtual std::string DebugWindowText() const = 0;
     // Whether "ステップ実行" is ticked (false while closed). Headless, the check-box events of the events file
