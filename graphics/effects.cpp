@@ -76,6 +76,7 @@ bool SkippingEffects(const EngineState& state) { return state.input.skipMode || 
 
 void RunEffect(EngineState& state, int kind, int duration, const std::string& mask, std::optional<ClipRect> rect) {
     state.busyWork += kBusyWorkPerScreenUpdate;
+    ++state.surfaces.screenWork;  // plug-in effects draw into the display and the window picture themselves
     const EffectState& effects = state.effects;
     const bool skipping = SkippingEffects(state);
     if (kind == 99 && effects.effectSpeed != 2 && !(effects.effectCut && skipping)) {

@@ -32,7 +32,8 @@ struct ScreenSurfaces {
     // What was copied into the window picture since the last UpdateWindow (inclusive), if anything.
     std::optional<ClipRect> windowDirty;
     // Counts the work that may set the window picture apart from the display: every change of the window
-    // picture (the functions below), every command and every window message or timer turn, every reset.
+    // picture (the functions below), every transition, every command, every window message or timer turn
+    // and every reset.
     // Text output notes it after copying the text window, and while it has not moved copies only the
     // cells it drew since: the rest of the window picture still equals the display.
     uint64_t screenWork = 0;
