@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
@@ -71,6 +72,16 @@ protected:
         }
         return events;
     }
+    // Reads the window's pixels (blue, green, red) into pixels_; returns every point of `r`.
+    std::vector<std::pair<int, int>> Pixels(SDL_Rect r) {
+        pixels_.assign(size_t(r.w) * size_t(r.h) * 3, 0);
+        SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(windowId_));
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_BGR24, pixels_.data(), r.w * 3), 0) << SDL_GetError();
+        std::vector<std::pair<int, int>> points;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) points.emplace_back(x, y);
+        return points;
+    }
     static bool Has(const std::vector<Event>& events, Event::Type type) {
         for (const Event& e : events)
             if (e.type == type) return true;
@@ -79,6 +90,7 @@ protected:
 
     std::unique_ptr<SdlPlatform> platform_;
     uint32_t windowId_ = 0;
+    std::vector<uint8_t> pixels_;
 };
 
 TEST_F(SdlTextFieldTest, TypingIsTheFieldsAndTabReachesTheEngine) {
@@ -96,6 +108,19 @@ TEST_F(SdlTextFieldTest, TypingIsTheFieldsAndTabReachesTheEngine) {
     std::vector<Event> events = Drain();
     EXPECT_FALSE(Has(events, Event::Type::Char));
     EXPECT_EQ(SjisToUtf8(platform_->TextFieldText()), "初期山a");
+    // Drawn over its rectangle of the (black) picture: white, with the dark strokes of its text.
+    int white = 0, dark = 0, outsideLight = 0;
+    for (const auto& [x, y] : Pixels({0, 0, 320, 240})) {
+        const bool inside = x >= 10 && x < 210 && y >= 20 && y < 44;
+        const uint8_t* p = &pixels_[(size_t(y) * 320 + size_t(x)) * 3];
+        const bool light = p[0] > 200 && p[1] > 200 && p[2] > 200;
+        if (inside && light) ++white;
+        if (inside && p[0] < 100 && p[1] < 100 && p[2] < 100) ++dark;
+        if (!inside && light) ++outsideLight;
+    }
+    EXPECT_GT(white, 200 * 24 / 2);
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(outsideLight, 0);
 
     Click(50, 30);  // inside: the caret moves, the game sees nothing
     events = Drain();
