@@ -6,6 +6,7 @@
 #include "platform/text_encoding.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/screenshot.h"
 
 namespace vantrelle {
 namespace {
@@ -156,6 +157,26 @@ TEST(DialogCommands, TextFieldEndsOnItsKeysAndClicks) {
         if (!number.empty()) EXPECT_NE(run.varsText.find(number), std::string::npos) << run.varsText;
         else EXPECT_EQ(run.varsText.find("%1="), std::string::npos) << run.varsText;
     }
+}
+
+TEST(DialogCommands, TextFieldKeepsTheCellAnimationRunning) {
+    GameFolder game;
+    testing::WriteBmp(game, "c.bmp", 20, 10, [](int x, int) { return x < 10 ? 0xFF0000 : 0x0000FF; });
+    game.Write("0.txt", "*define\ngame\n*start\nlsp 1,\":c/2,100,0;c.bmp\",300,300:print 1\n"
+                        "textfield $1,10,20,200,40,16,16,0\nend\n");
+    EngineRunOptions options;
+    options.events = "+600 shot a.png\n+50 shot b.png\n+50 shot c.png\n+50 shot d.png\n+50 key Return\n";
+    options.maxTimeMs = 3000;
+    const EngineRun run = RunEngineHeadless(game, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    bool red = false, blue = false;
+    for (const char* shot : {"a.png", "b.png", "c.png", "d.png"}) {
+        const testing::Screenshot picture = testing::ReadScreenshot(game.FullPath(shot));
+        ASSERT_TRUE(picture.Loaded()) << shot;
+        red = red || picture.Rgb(305, 305) == 0xFF0000;
+        blue = blue || picture.Rgb(305, 305) == 0x0000FF;
+    }
+    EXPECT_TRUE(red && blue);  // both cells were shown while the field waited
 }
 
 TEST(DialogCommands, WrongTargetsAreSyntaxErrors) {
