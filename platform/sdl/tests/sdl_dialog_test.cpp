@@ -92,5 +92,22 @@ TEST_F(SdlDialogTest, EscapeCancelsAndBackspaceEdits) {
     EXPECT_EQ(Answer(dialog, {Text("x"), Key(SDL_KEYDOWN, SDLK_ESCAPE), Key(SDL_KEYUP, SDLK_ESCAPE)}), kDialogCancelled);
 }
 
+TEST_F(SdlDialogTest, ListsOpenAndCloseKeepingTheirChoice) {
+    for (const bool dropDown : {false, true}) {
+        Dialog dialog;
+        dialog.caption = Utf8ToSjis("一覧");
+        DialogField list;
+        list.kind = DialogField::Kind::List;
+        list.dropDown = dropDown;
+        list.items = {Utf8ToSjis("デフォルト"), "/media/cd"};
+        list.value = 1;
+        dialog.fields.push_back(list);
+        dialog.buttons = {"OK", Utf8ToSjis("ｷｬﾝｾﾙ")};
+        EXPECT_EQ(Answer(dialog, {Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYUP, SDLK_RETURN)}), 0) << dropDown;
+        EXPECT_EQ(dialog.fields[0].value, 1) << dropDown;
+        EXPECT_EQ(stderrText_, "[一覧]\n") << dropDown;
+    }
+}
+
 }  // namespace
 }  // namespace vantrelle::platform
