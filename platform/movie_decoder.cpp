@@ -274,9 +274,15 @@ private:
         SwrContext* raw = nullptr;
         const int rc = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_S16, kMovieSoundRate, &in, c->sample_fmt,
                                            c->sample_rate, 0, nullptr);
+        const bool mono = in.nb_channels == 1;
         av_channel_layout_uninit(&in);
         resample_.reset(raw);
-        return rc >= 0 && raw && swr_init(raw) >= 0;
+        if (rc < 0 || !raw) return false;
+        // A mono sound goes to both sides at its full level, as the engine's other mono sounds do (the
+        // resampler's own mix lowers it by 3 dB).
+        static constexpr double kBothSides[2] = {1.0, 1.0};
+        if (mono && swr_set_matrix(raw, kBothSides, 1) < 0) return false;
+        return swr_init(raw) >= 0;
     }
 
     // Decodes one frame into `pending_` (or, at the end, what the resampler still holds). False at the end.

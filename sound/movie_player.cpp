@@ -16,16 +16,17 @@ namespace {
 
 constexpr int kMaxMovieSide = 16384;
 
+// A file with a picture, a sound or both plays; one with neither is unplayable.
 bool OpenMovieFile(EngineState& state, const std::string& path) {
     MovieState& movie = state.movie;
-    std::string error;
-    movie.video = platform::OpenMovieVideo(path, error);
-    if (!movie.video) {
-        TraceSound(state, "movie: " + error);
+    std::string pictureError, soundError;
+    movie.video = platform::OpenMovieVideo(path, pictureError);
+    auto sound = platform::OpenMovieSound(path, soundError);
+    if (!movie.video && !sound) {
+        TraceSound(state, "movie: " + pictureError);
         return false;
     }
     Mixer& mixer = *state.sound.mixer;
-    auto sound = platform::OpenMovieSound(path, error);
     movie.hasSound = sound != nullptr;
     movie.startFrame = mixer.FramesMixed();
     movie.startTicks = state.platform->Ticks();

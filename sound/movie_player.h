@@ -42,8 +42,9 @@ struct MovieState {
 enum class MovieStart { Started, Missing, Unplayable };
 
 // Finds `name` (the game folder, then the archives: the copy is kept in `movie.copy`; a missing file
-// shows the load error unless `noloaderror`) and starts it in `rect`. Unplayable when the libraries cannot
-// open it (nothing plays); Missing when the file is not found under `noloaderror`.
+// shows the load error unless `noloaderror`) and starts it in `rect`. A file with only a sound plays its
+// sound (the screen stays as it is). Unplayable when the libraries find neither a picture nor a sound in it
+// (nothing plays); Missing when the file is not found under `noloaderror`.
 MovieStart StartMovie(EngineState& state, std::string_view name, MovieRect rect);
 // Restarts the kept file in the kept rectangle (a loop's next round). False when it cannot be opened again.
 bool RestartMovie(EngineState& state);

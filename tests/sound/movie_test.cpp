@@ -77,14 +77,19 @@ TEST(Movies, MpegplayAndAviCoverTheWindowAndGiveItBackAtTheEnd) {
     }
 }
 
+// A file with a sound and no picture plays its sound, as long as it lasts.
 TEST(Movies, TheSoundPlaysThroughTheMixerWhileThePictureRuns) {
-    GameFolder game;
-    WriteRedBlue(game);
-    const SoundRun r = RunWithAudio(game, "mpegplay \"m.avi\",0\nwait 500");
-    ASSERT_EQ(r.run.exitStatus, 0) << r.run.stderrText;
-    const size_t start = FrameAt(kGameStartMs);
-    EXPECT_NEAR(r.audio.Rms(start + FrameAt(100), start + FrameAt(900)), 8000 / std::sqrt(2.0), 700);
-    EXPECT_EQ(r.audio.Peak(start + FrameAt(1150), start + FrameAt(1450)), 0) << "silent after the movie";
+    for (const char* file : {"m.avi", "tone.wav"}) {
+        SCOPED_TRACE(file);
+        GameFolder game;
+        WriteRedBlue(game);
+        game.WriteBytes("tone.wav", WavBytes(kRate, 1, Sine(size_t(kRate), kRate, 441, 8000)));
+        const SoundRun r = RunWithAudio(game, std::string("mpegplay \"") + file + "\",0\nwait 500");
+        ASSERT_EQ(r.run.exitStatus, 0) << r.run.stderrText;
+        const size_t start = FrameAt(kGameStartMs);
+        EXPECT_NEAR(r.audio.Rms(start + FrameAt(100), start + FrameAt(900)), 8000 / std::sqrt(2.0), 700);
+        EXPECT_EQ(r.audio.Peak(start + FrameAt(1150), start + FrameAt(1450)), 0) << "silent after the movie";
+    }
 }
 
 // How long the script stood in the movie command: `resettimer` before and `gettimer %1` after.
@@ -242,6 +247,7 @@ TEST(Movies, FilesThatCannotBePlayed) {
     } cases[] = {
         {"a good movie gives 1", "", "mpegplay2 %1,\"m.avi\",0", 0, "", 1},
         {"a file that is no movie gives 0", "", "mov %1,5\nmpegplay2 %1,\"bad.avi\",0", 0, "", 0},
+        {"a sound without a picture gives 1", "", "mpegplay2 %1,\"tone.wav\",0", 0, "", 1},
         {"movie on a file that is no movie goes on", "", "movie \"bad.avi\"\nmov %1,3", 0, "", 3},
         {"a missing file is a load error", "", "mpegplay \"none.avi\",0", 1, "ファイルnone.aviを開けません。", 0},
         {"the load error titled", "", "movie \"none.avi\"", 1, "[ロードエラー]", 0},
@@ -258,6 +264,7 @@ TEST(Movies, FilesThatCannotBePlayed) {
         GameFolder game;
         WriteRedBlue(game);
         game.WriteBytes("bad.avi", "RIFF\x10\0\0\0AVI LIST garbage");
+        game.WriteBytes("tone.wav", WavBytes(kRate, 1, Sine(size_t(kRate / 10), kRate, 441, 8000)));
         game.Write("0.txt", std::string("*define\n") + c.define + "\ngame\n*start\n" + c.body + "\nend\n");
         EngineRunOptions options;
         options.dumpVars = true;
