@@ -35,8 +35,11 @@ void WithEngine(Body&& body) {
     }
 }
 
+// The engine picture a handle stands for, or nullptr. Handing out the window picture notes that the
+// plug-in may paint the window.
 Surface* SurfaceOf(EngineState& state, const void* handle) {
     ScreenSurfaces& s = state.surfaces;
+    if (handle == static_cast<const void*>(&s.window)) PluginCall::Active()->NoteWindowPainted();
     for (Surface* known : {&s.display, &s.scene, &s.window})
         if (handle == static_cast<const void*>(known)) return known;
     return nullptr;
@@ -261,7 +264,6 @@ int VantGetPixels(const void* handle, VantPixels* out) {
         Surface* surface = SurfaceOf(s, handle);
         if (surface == nullptr || surface->Empty()) return;
         *out = VantPixels{surface->width, surface->height, surface->Stride(), surface->pixels.data()};
-        if (surface == &s.surfaces.window) PluginCall::Active()->NoteWindowPainted();
         ok = 1;
     });
     return ok;

@@ -179,14 +179,18 @@ TEST(PluginExports, DrawingOnTheDisplayAndTheScene) {
 // A plug-in that paints the window itself is seen on the screen once it returns, not only after the next
 // change the engine makes.
 TEST(PluginExports, WhatAPlugInPaintsIntoTheWindowIsShown) {
-    PluginEngine g;
-    g.Run("exec_dll", "\"probe.dll/paint-window\"");
-    const std::string shot = g.game.FullPath("painted.png");
-    ASSERT_TRUE(g.state().platform->SaveScreenshot(shot));
-    const testing::Screenshot painted = testing::ReadScreenshot(shot);
-    ASSERT_TRUE(painted.Loaded());
-    EXPECT_EQ(painted.Rgb(0, 0), kRed);
-    EXPECT_EQ(painted.Rgb(639, 479), kRed);
+    for (auto [how, colour] : {std::pair{"paint-window", kRed}, {"background-to-window", kBlue}}) {
+        SCOPED_TRACE(how);
+        PluginEngine g;
+        g.state().surfaces.background.Fill(kBlue);
+        g.Run("exec_dll", std::string("\"probe.dll/") + how + "\"");
+        const std::string shot = g.game.FullPath("painted.png");
+        ASSERT_TRUE(g.state().platform->SaveScreenshot(shot));
+        const testing::Screenshot painted = testing::ReadScreenshot(shot);
+        ASSERT_TRUE(painted.Loaded());
+        EXPECT_EQ(painted.Rgb(0, 0), colour);
+        EXPECT_EQ(painted.Rgb(639, 479), colour);
+    }
 }
 
 // The player confirms ending the game while a plug-in waits in its own loop: VantDoEvents reports it, and
