@@ -54,10 +54,9 @@ void CommandAvi(EngineState& state) {
     const std::string name(ReadString(state));
     ReadComma(state);
     const bool clickStops = ReadNumber(state) != 0;
-    // The video device always places the picture at 640 × 480 on a 640-wide screen and 800 × 600 otherwise.
-    const MovieRect rect = state.screen.width == 640 ? MovieRect{0, 0, 640, 480} : MovieRect{0, 0, 800, 600};
-    // The video device reports a file it cannot open with its own error box.
-    if (PlayBlocking(state, name, rect, clickStops, false) == MovieStart::Unplayable)
+    // The picture covers the screen in every screen mode (a fixed 800 × 600 on the smaller screens would
+    // show only the movie's top left part); a file that cannot be opened gets the movie device's error box.
+    if (PlayBlocking(state, name, WholeScreen(state), clickStops, false) == MovieStart::Unplayable)
         ReportError(state, "AVI Error 1", "the file " + platform::SjisToUtf8(name) + " cannot be played as a movie");
 }
 

@@ -77,6 +77,30 @@ TEST(Movies, MpegplayAndAviCoverTheWindowAndGiveItBackAtTheEnd) {
     }
 }
 
+// avi shows the whole movie over the whole screen in every screen mode.
+TEST(Movies, AviCoversTheScreenInEveryMode) {
+    struct Mode {
+        const char* line;
+        int width, height;
+    } modes[] = {{";mode400", 400, 300}, {";mode320", 320, 240}, {";mode800", 800, 600}, {"", 640, 480}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.width);
+        GameFolder game;
+        WriteHalvesMovie(game, "h.avi", 64, 48, kRed, kBlue, 25);
+        game.Write("0.txt", std::string(m.line) + "\n*define\ngame\n*start\navi \"h.avi\",0\nend\n");
+        EngineRunOptions options;
+        options.events = "+" + std::to_string(kGameStartMs + 300) + " shot s.png\n";
+        const EngineRun run = RunEngineHeadless(game, options);
+        ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+        const Screenshot shot = ReadScreenshot(game.FullPath("s.png"));
+        ASSERT_TRUE(shot.Loaded());
+        const int w = m.width, h = m.height;
+        EXPECT_TRUE(NearColour(shot.Rgb(w / 4, h / 2), kRed)) << std::hex << shot.Rgb(w / 4, h / 2);
+        EXPECT_TRUE(NearColour(shot.Rgb(w * 3 / 4, h / 2), kBlue)) << std::hex << shot.Rgb(w * 3 / 4, h / 2);
+        EXPECT_TRUE(NearColour(shot.Rgb(w - 1, h - 1), kBlue)) << std::hex << shot.Rgb(w - 1, h - 1);
+    }
+}
+
 // A file with a sound and no picture plays its sound, as long as it lasts.
 TEST(Movies, TheSoundPlaysThroughTheMixerWhileThePictureRuns) {
     for (const char* file : {"m.avi", "tone.wav"}) {

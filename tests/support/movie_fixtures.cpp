@@ -35,6 +35,24 @@ void WriteColourMovie(const GameFolder& game, const std::string& name, int width
     ASSERT_TRUE(platform::WriteMovie(game.FullPath(name), recipe, error)) << error;
 }
 
+void WriteHalvesMovie(const GameFolder& game, const std::string& name, int width, int height, uint32_t left,
+                      uint32_t right, int frames) {
+    platform::MovieRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.frameCount = frames;
+    recipe.drawFrame = [&](int, std::span<uint8_t> bgr) {
+        for (size_t p = 0; p + 2 < bgr.size(); p += 3) {
+            const uint32_t c = (p / 3) % size_t(width) < size_t(width / 2) ? left : right;
+            bgr[p] = uint8_t(c);
+            bgr[p + 1] = uint8_t(c >> 8);
+            bgr[p + 2] = uint8_t(c >> 16);
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(platform::WriteMovie(game.FullPath(name), recipe, error)) << error;
+}
+
 std::vector<uint32_t> TwoColours(uint32_t first, uint32_t second, int count) {
     std::vector<uint32_t> colours(size_t(count), first);
     colours.insert(colours.end(), size_t(count), second);

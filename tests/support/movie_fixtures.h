@@ -13,6 +13,9 @@ namespace vantrelle::testing {
 // `toneHz` > 0 a mono sine of that pitch at amplitude 8000 as long as the pictures. Written as `name`.
 void WriteColourMovie(const GameFolder& game, const std::string& name, int width, int height,
                       const std::vector<uint32_t>& colours, double toneHz);
+// A silent movie of `frames` frames at 25 a second, each with its left half `left` and its right half `right`.
+void WriteHalvesMovie(const GameFolder& game, const std::string& name, int width, int height, uint32_t left,
+                      uint32_t right, int frames);
 // `count` frames of `first`, then `count` frames of `second`.
 std::vector<uint32_t> TwoColours(uint32_t first, uint32_t second, int count);
 // Whether each of red, green and blue of `got` is within `tolerance` of `want` (the encoder is lossy).
