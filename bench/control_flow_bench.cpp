@@ -1,5 +1,6 @@
 // Benchmarks of control flow through the whole main loop: a counted loop, gosub/return pairs, and a user
-// command that takes three arguments with getparam.
+// command that takes three arguments with getparam; each of the last two both as lines run once (every
+// statement read for the first time) and as the body of a loop (statements run again from what was kept).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -51,6 +52,32 @@ void BM_UserCommandWithGetparam(benchmark::State& bench) {
     RunToDefinereset(bench, *state, 1000000);
 }
 BENCHMARK(BM_UserCommandWithGetparam)->Unit(benchmark::kMillisecond);
+
+// 1 000 000 rounds of `gosub *s` in a loop body, the routine returning at once: reported per round (the
+// gosub/return pair and `next`).
+void BM_GosubReturnInLoop(benchmark::State& bench) {
+    auto state = RunnableStateWithScript("*define\nfor %0=1 to 1000000\ngosub *s\nnext\ndefinereset\n*s\nreturn\n");
+    RunToDefinereset(bench, *state, 1000000);
+}
+BENCHMARK(BM_GosubReturnInLoop)->Unit(benchmark::kMillisecond);
+
+// 1 000 000 rounds of the user command above in a loop body: reported per round (the call, getparam,
+// return and `next`).
+void BM_UserCommandInLoop(benchmark::State& bench) {
+    auto state = RunnableStateWithScript("*define\ndefsub f\nfor %0=1 to 1000000\nf 1+%0,%1,\"abc\"\nnext\n"
+                                         "definereset\n*f\ngetparam %2,i%3,$0\nreturn\n");
+    RunToDefinereset(bench, *state, 1000000);
+}
+BENCHMARK(BM_UserCommandInLoop)->Unit(benchmark::kMillisecond);
+
+// 1 000 000 rounds of a condition that jumps every other round: reported per round (`if`, a `goto` taken
+// half the time, `inc`, `next`).
+void BM_IfGotoInLoop(benchmark::State& bench) {
+    auto state = RunnableStateWithScript("*define\nfor %0=1 to 1000000\nif %0 mod 2==0 && %1>=0 goto *even\n"
+                                         "inc %1\n*even\nnext\ndefinereset\n");
+    RunToDefinereset(bench, *state, 1000000);
+}
+BENCHMARK(BM_IfGotoInLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantrelle

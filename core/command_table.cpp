@@ -50,6 +50,8 @@ void SkipUnknownStatement(EngineState& state, std::string_view name, bool otherB
     }
 }
 
+constexpr std::string_view kUserCommandOverflow = "defsub文のせいでスタックが溢れました。";
+
 // Lets a handler keep its arguments while it runs, and no longer: also not after a script error, which
 // in-process runs see as an exception.
 struct KeepingScope {
@@ -58,9 +60,10 @@ struct KeepingScope {
     ~KeepingScope() { state.keeping = nullptr; }
 };
 
-// Runs `name` as DispatchCommand describes. When the statement at `start` is read for the first time
-// (`keep`), what the name resolved to is kept with it, and a built-in handler may keep its arguments.
-void Dispatch(EngineState& state, std::string_view name, bool defineMode, bool keep, int32_t start) {
+// Runs `name` as DispatchCommand describes. When its statement is read for the first time (`kept`, its
+// slot in the statement cache), what the name resolved to is kept with it, and a built-in handler may keep
+// its arguments. Nothing changes the cache while a command runs, so the slot stays valid.
+void Dispatch(EngineState& state, std::string_view name, bool defineMode, KeptStatement* kept) {
     // Any command may draw into the display without showing it.
     ++state.surfaces.screenWork;
     if (state.life.systemResetRequested) {
@@ -74,28 +77,27 @@ void Dispatch(EngineState& state, std::string_view name, bool defineMode, bool k
     state.currentCommand = name;
     const uint32_t hash = HashCommandName(name);
     if (!builtInOnly && state.userCommands.Contains(name, hash)) {
-        if (keep) {
-            KeptStatement* kept = state.script.statements.Find(start);
+        // The return position is the command's arguments, which the routine reads with getparam.
+        PushSubroutineFrame(state, state.scriptPos, kUserCommandOverflow);
+        const int label = JumpToLabel(state, name);
+        if (kept) {
             kept->target = KeptStatement::Target::UserCommand;
             kept->userCommandsVersion = state.userCommands.Version();
+            kept->label = label;
         }
-        // The return position is the command's arguments, which the routine reads with getparam.
-        CallSubroutine(state, state.scriptPos, name, "defsub文のせいでスタックが溢れました。");
         return;
     }
     const CommandEntry* entry = state.commands.Find(name, hash);
     if (entry && Accepts(entry->block, defineMode)) {
-        if (!keep) {
+        if (!kept) {
             entry->handler(state);
             return;
         }
-        KeptStatement* kept = state.script.statements.Find(start);
         kept->target = KeptStatement::Target::BuiltIn;
         kept->userCommandsVersion = state.userCommands.Version();
         kept->entry = entry;
         // The handler keeps what it has read without an error, so a later run from the kept arguments meets
-        // an error that follows them exactly where reading afresh would. Nothing changes the image while a
-        // handler runs, so the slot stays where it is.
+        // an error that follows them exactly where reading afresh would.
         kept->arguments.run = nullptr;
         kept->arguments.argumentsAt = state.scriptPos;
         KeepingScope scope(state, &kept->arguments);
@@ -125,7 +127,7 @@ bool RunsFromKept(const EngineState& state, const KeptStatement& kept, bool defi
 }  // namespace
 
 void DispatchCommand(EngineState& state, std::string_view name, bool defineMode) {
-    Dispatch(state, name, defineMode, false, state.scriptPos);
+    Dispatch(state, name, defineMode, nullptr);
 }
 
 void RunCommandStatement(EngineState& state, bool defineMode) {
@@ -138,7 +140,9 @@ void RunCommandStatement(EngineState& state, bool defineMode) {
         if (name.front() == '_') name.remove_prefix(1);
         state.currentCommand = name;
         if (kept->target == KeptStatement::Target::UserCommand) {
-            CallSubroutine(state, state.scriptPos, name, "defsub文のせいでスタックが溢れました。");
+            PushSubroutineFrame(state, state.scriptPos, kUserCommandOverflow);
+            if (kept->label < state.labels.Count()) JumpToLabelNumber(state, kept->label);
+            else JumpToLabel(state, name);
             return;
         }
         const KeptArguments& arguments = kept->arguments;
@@ -149,8 +153,7 @@ void RunCommandStatement(EngineState& state, bool defineMode) {
     TokenBuffer buffer;
     const std::string_view name = ReadTokenView(state, buffer);
     // A statement that cannot be kept (a long name) is dispatched as read.
-    const bool keep = !state.freshReads && cache.Insert(start, state.scriptPos, name) != nullptr;
-    Dispatch(state, name, defineMode, keep, start);
+    Dispatch(state, name, defineMode, state.freshReads ? nullptr : cache.Insert(start, state.scriptPos, name));
 }
 
 }  // namespace vantrelle

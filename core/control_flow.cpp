@@ -61,12 +61,11 @@ void ReadHookLabel(EngineState& state, char (&out)[kTokenBufferSize]) {
     std::memcpy(out, label, sizeof label);
 }
 
-// Reads a label argument; true when it may be kept: a label written as *name stands for the same label
-// for the life of the image (one read from a string variable may not).
-bool ReadLabelToKeep(EngineState& state, TokenBuffer& label) {
-    const bool written = SkipBlanks(state) == '*';
-    ReadLabel(state, label);
-    return written && state.keeping;
+// Reads a label argument into `buffer`; `keep` tells whether it may be kept: a label written as *name
+// stands for the same label for the life of the image (one read from a string variable may not).
+std::string_view ReadLabelToKeep(EngineState& state, TokenBuffer& buffer, bool& keep) {
+    keep = SkipBlanks(state) == '*' && state.keeping;
+    return ReadLabel(state, buffer);
 }
 
 void CommandGoto(EngineState& state);
@@ -82,8 +81,9 @@ void RunKeptGoto(EngineState& state, const KeptArguments& kept) {
 }
 
 void CommandGoto(EngineState& state) {
-    TokenBuffer label;
-    const bool keep = ReadLabelToKeep(state, label);
+    TokenBuffer buffer;
+    bool keep;
+    const std::string_view label = ReadLabelToKeep(state, buffer, keep);
     const int number = JumpToLabel(state, label);
     if (keep) state.keeping->Keep(RunKeptGoto, {number});
 }
@@ -107,8 +107,9 @@ void RunKeptGosub(EngineState& state, const KeptArguments& kept) {
 void CommandGosub(EngineState& state) {
     // A full stack is reported before the label is read, so it wins over a malformed label.
     RequireStackRoom(state, 1, kGosubOverflow);
-    TokenBuffer label;
-    const bool keep = ReadLabelToKeep(state, label);
+    TokenBuffer buffer;
+    bool keep;
+    const std::string_view label = ReadLabelToKeep(state, buffer, keep);
     const int32_t returnTo = state.scriptPos;
     PushSubroutineFrame(state, returnTo, kGosubOverflow);
     const int number = JumpToLabel(state, label);
@@ -304,7 +305,8 @@ struct ParamTarget {
     int32_t index;
 };
 
-ParamTarget ReadParamTarget(EngineState& state) {
+// `indexAt` is where the target's index begins.
+ParamTarget ReadParamTarget(EngineState& state, int32_t& indexAt) {
     using Kind = ParamTarget::Kind;
     const uint8_t b = SkipBlanks(state);
     Kind kind = Kind::Number;
@@ -317,7 +319,7 @@ ParamTarget ReadParamTarget(EngineState& state) {
     } else if (b != '%') {
         ReportError(state, "エラー", "getparam指定が間違っています。");
     }
-    ++state.scriptPos;
+    indexAt = ++state.scriptPos;
     return ParamTarget{kind, ReadNumber(state)};
 }
 
@@ -356,28 +358,72 @@ void TakeArgument(EngineState& state, const ParamTarget& target) {
     }
 }
 
-// getparam reads two places in turn: its own list at scriptPos, and the caller's arguments at the return
-// position on top of the stack, which is moved past what was taken so that `return` continues after it.
+// The caller's arguments are read at the return position on top of the stack, which is moved past what was
+// taken so that `return` continues after it.
+struct CallerArguments {
+    EngineState& state;
+    int32_t position;
+    template <typename Read>
+    void Take(Read&& read) {
+        const int32_t own = state.scriptPos;
+        state.scriptPos = position;
+        read();
+        position = state.scriptPos;
+        state.scriptPos = own;
+    }
+};
+
+void CommandGetparam(EngineState& state);
+
+// A kept getparam list (values: the count of targets, each target as kind * 65536 + index, then where the
+// list ends): its own list is fixed text, so only the caller's arguments are read.
+void RunKeptGetparam(EngineState& state, const KeptArguments& kept) {
+    CallStack& stack = state.callStack;
+    if (!SubroutineFrameOnTop(stack)) {
+        state.scriptPos = kept.argumentsAt;
+        CommandGetparam(state);
+        return;
+    }
+    const int count = kept.values[0];
+    CallerArguments caller{state, stack.entries[size_t(stack.depth - 1)]};
+    for (int i = 0; i < count; ++i) {
+        const int32_t packed = kept.values[1 + i];
+        const ParamTarget target{ParamTarget::Kind(packed >> 16), packed & 0xFFFF};
+        caller.Take([&] { TakeArgument(state, target); });
+        if (i + 1 < count) caller.Take([&] { ReadComma(state); });
+    }
+    state.scriptPos = kept.values[1 + count];
+    stack.entries[size_t(stack.depth - 1)] = caller.position;
+}
+
+// getparam reads two places in turn: its own list at scriptPos, and the caller's arguments.
 void CommandGetparam(EngineState& state) {
     CallStack& stack = state.callStack;
     // Without a return position there are no caller's arguments to read.
     if (!SubroutineFrameOnTop(stack)) ReportError(state, "スタックエラー", "getparamとgosub文が正しく対応していません。");
-    int32_t caller = stack.entries[size_t(stack.depth - 1)];
-    auto atCaller = [&](auto&& read) {
-        const int32_t own = state.scriptPos;
-        state.scriptPos = caller;
-        read();
-        caller = state.scriptPos;
-        state.scriptPos = own;
-    };
+    CallerArguments caller{state, stack.entries[size_t(stack.depth - 1)]};
+    // The targets are kept when every index is a literal or an alias and the list fits.
+    int count = 0;
+    bool keep = state.keeping != nullptr;
     while (true) {
-        const ParamTarget target = ReadParamTarget(state);
-        atCaller([&] { TakeArgument(state, target); });
+        int32_t indexAt;
+        const ParamTarget target = ReadParamTarget(state, indexAt);
+        if (keep && count + 2 < KeptArguments::kMaxValues && target.index >= 0 && target.index < 0x10000 &&
+            ReadWasConstant(state, indexAt))
+            state.keeping->values[1 + count++] = int32_t(target.kind) * 65536 + target.index;
+        else
+            keep = false;
+        caller.Take([&] { TakeArgument(state, target); });
         if (SkipBlanks(state) != ',') break;
         ++state.scriptPos;
-        atCaller([&] { ReadComma(state); });
+        caller.Take([&] { ReadComma(state); });
     }
-    stack.entries[size_t(stack.depth - 1)] = caller;
+    stack.entries[size_t(stack.depth - 1)] = caller.position;
+    if (keep) {
+        state.keeping->values[0] = count;
+        state.keeping->values[1 + count] = state.scriptPos;
+        state.keeping->run = RunKeptGetparam;
+    }
 }
 
 void CommandDefsub(EngineState& state) {

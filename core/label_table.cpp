@@ -36,12 +36,14 @@ std::string_view NormaliseLogName(std::string_view name, std::array<char, 512>& 
 void LabelTable::Clear() {
     labels_.clear();
     index_.clear();
+    logged_.clear();
 }
 
 bool LabelTable::Add(std::string_view lowerName, int32_t position) {
     auto [it, inserted] = index_.try_emplace(std::string(lowerName), int(labels_.size()));
     if (!inserted) return false;
     labels_.push_back(Label{std::string(lowerName), position});
+    logged_.push_back(0);
     return true;
 }
 
@@ -53,6 +55,7 @@ int LabelTable::Find(std::string_view lowerName) const {
 void NameLog::Clear() {
     names_.clear();
     index_.clear();
+    ++generation_;
 }
 
 void NameLog::Add(std::string_view name) {
@@ -103,15 +106,21 @@ int JumpToLabel(EngineState& state, std::string_view name) {
     std::string_view key(lower, n);
     int index = state.labels.Find(key);
     if (index < 0) ReportError(state, "ラベルエラー", FormatMessage("ラベル*%sは存在しません", name));
-    state.scriptPos = state.labels.At(index).position;
-    state.labelLog.Add(key);
+    JumpToLabelNumber(state, index);
     return index;
 }
 
 void JumpToLabelNumber(EngineState& state, int number) {
-    const Label& label = state.labels.At(number);
-    state.scriptPos = label.position;
-    state.labelLog.Add(label.name);
+    state.scriptPos = state.labels.At(number).position;
+    LogLabelNumber(state, number);
+}
+
+void LogLabelNumber(EngineState& state, int number) {
+    // Once the label's name is in this generation of the log, adding it again would change nothing.
+    const uint32_t generation = state.labelLog.Generation();
+    if (state.labels.Logged(number, generation)) return;
+    state.labelLog.Add(state.labels.At(number).name);
+    state.labels.SetLogged(number, generation);
 }
 
 bool LabelPassed(const EngineState& state, std::string_view name) { return state.labelLog.Contains(name); }

@@ -38,9 +38,14 @@ public:
     int Find(std::string_view lowerName) const;
     int Count() const { return int(labels_.size()); }
     const Label& At(int index) const { return labels_[size_t(index)]; }
+    // Whether label `index` was added to the label log in the log's `generation` (NameLog::Generation), so
+    // that a jump to it need not add it again: a log only loses names when it is cleared.
+    bool Logged(int index, uint32_t generation) const { return logged_[size_t(index)] == generation; }
+    void SetLogged(int index, uint32_t generation) { logged_[size_t(index)] = generation; }
 
 private:
     std::vector<Label> labels_;
+    std::vector<uint32_t> logged_;  // per label: the log generation it was added in, 0 for none
     std::unordered_map<std::string, int, NameHash, NameEqual> index_;
 };
 
@@ -54,11 +59,14 @@ public:
     void Add(std::string_view name);
     bool Contains(std::string_view name) const;
     int Count() const { return int(names_.size()); }
+    // Starts at 1 and changes at every Clear, the only way a log loses names.
+    uint32_t Generation() const { return generation_; }
     const std::string& At(int index) const { return names_[size_t(index)]; }
 
 private:
     std::vector<std::string> names_;
     std::unordered_map<std::string, int, NameHash, NameEqual> index_;
+    uint32_t generation_ = 1;
 };
 
 // Scans the whole image and fills state.labels; reports duplicate labels and more than 10000 labels.
@@ -70,6 +78,8 @@ int JumpToLabel(EngineState& state, std::string_view name);
 
 // The same for the label numbered `number` in the label table (0 <= number < Count()), which exists.
 void JumpToLabelNumber(EngineState& state, int number);
+// Records the label numbered `number` as passed (adds its name to the label log).
+void LogLabelNumber(EngineState& state, int number);
 
 // True when the label was passed (run through or jumped to).
 bool LabelPassed(const EngineState& state, std::string_view name);

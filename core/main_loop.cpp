@@ -149,6 +149,28 @@ void MarkReadText(EngineState& state) {
     state.readTextRecord[byte] |= bit;
 }
 
+// A label line: the label is recorded as passed and execution continues after its name. A line of a label
+// in the label table is kept by its position, so passing it again needs neither its name nor a lookup.
+void PassLabelLine(EngineState& state, TokenBuffer& buffer) {
+    StatementCache& cache = state.script.statements;
+    const int32_t start = state.scriptPos;
+    if (const KeptStatement* kept = cache.Find(start); kept && kept->target == KeptStatement::Target::LabelLine &&
+                                                       kept->label < state.labels.Count() && !state.freshReads) {
+        state.scriptPos = kept->end;
+        LogLabelNumber(state, kept->label);
+        return;
+    }
+    const std::string_view name = ReadLabel(state, buffer);
+    state.labelLog.Add(name);
+    if (state.freshReads) return;
+    const int number = state.labels.Find(name);
+    if (number < 0) return;  // a label after a ':' is not in the table
+    if (KeptStatement* kept = cache.Insert(start, state.scriptPos, name)) {
+        kept->target = KeptStatement::Target::LabelLine;
+        kept->label = number;
+    }
+}
+
 bool AtSourceLineStart(const EngineState& state) {
     if (state.scriptPos == 0) return true;
     const uint8_t before = state.script.At(state.scriptPos - 1);
@@ -237,7 +259,7 @@ void RunMainLoop(EngineState& state, bool defineMode) {
         }
         if (state.traps.timerMode || !state.traps.clickLabel.empty()) RunTraps(state);
         if (!defineMode && state.text.cursor.column == 0 && state.text.cursor.line == 0 && state.saveSnapshotsOn)
-            TakeSaveSnapshot(state);
+            TakeSaveSnapshot(state.saveSnapshot, state.scriptPos);
         MarkReadText(state);
 
         const uint8_t b = image.At(state.scriptPos);
@@ -251,8 +273,7 @@ void RunMainLoop(EngineState& state, bool defineMode) {
             ++state.scriptPos;
             continue;
         case '*':
-            ReadLabel(state, name);
-            state.labelLog.Add(name);
+            PassLabelLine(state, name);
             continue;
         case ';':
             while (image.At(state.scriptPos) != '\n' && image.At(state.scriptPos) != '\0') ++state.scriptPos;

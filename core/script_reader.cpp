@@ -201,7 +201,7 @@ std::string_view ReadString(EngineState& state) {
     }
 }
 
-void ReadLabel(EngineState& state, TokenBuffer& out) {
+std::string_view ReadLabel(EngineState& state, TokenBuffer& out) {
     uint8_t b = SkipBlanks(state);
     if (IsStringQuote(b) || b == '$') {
         std::string_view text = ReadString(state);
@@ -212,11 +212,11 @@ void ReadLabel(EngineState& state, TokenBuffer& out) {
         const size_t n = std::min(text.size() - 1, kTokenBufferSize - 1);
         std::memcpy(out, text.data() + 1, n);
         out[n] = '\0';
-        return;
+        return std::string_view(out, n);
     }
     if (b != '*') ReportError(state, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
     ++state.scriptPos;
-    ReadToken(state, out);
+    return ReadTokenView(state, out);
 }
 
 uint32_t ReadColourLiteral(EngineState& state) {

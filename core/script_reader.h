@@ -36,8 +36,9 @@ bool ReadWasConstant(const EngineState& state, int32_t from);
 // The result views the script image, a string variable or an alias: it stays valid until the next
 // assignment to a variable or alias, so a caller that assigns copies it first.
 std::string_view ReadString(EngineState& state);
-// Reads a label value (*name, or a string that begins with '*') into `out` without the '*'.
-void ReadLabel(EngineState& state, TokenBuffer& out);
+// Reads a label value (*name, or a string that begins with '*') into `out` without the '*'; returns it as a
+// view of `out`.
+std::string_view ReadLabel(EngineState& state, TokenBuffer& out);
 // The colour 0xRRGGBB of six hexadecimal digits; anything else is a script error.
 uint32_t ParseColourDigits(EngineState& state, std::string_view sixDigits);
 // A "#rrggbb" colour at scriptPos (the caller has seen the '#'): 0xRRGGBB; scriptPos moves past its seven

@@ -2,6 +2,7 @@
 // name, where its arguments begin, which command it resolved to, and (for the common commands) the
 // arguments as their handler read them. A statement run again (a loop body, a subroutine) reaches its
 // handler, or the handler's kept-argument runner, without its name being read, hashed and looked up again.
+// Label lines passed by the main loop are kept the same way, with the number of their label.
 //
 // What is kept depends on the image's bytes alone (names, positions, variable indices written as literals
 // or numeric aliases, label numbers), never on values, so running from it gives exactly what reading the
@@ -45,7 +46,8 @@ struct KeptArguments {
 
 struct KeptStatement {
     static constexpr size_t kMaxName = 39;
-    enum class Target : uint8_t { Unresolved, BuiltIn, UserCommand };
+    // What the statement is: a command resolved to a built-in or a user command, or a label line.
+    enum class Target : uint8_t { Unresolved, BuiltIn, UserCommand, LabelLine };
 
     int32_t start = -1;  // -1: an empty slot
     int32_t end = 0;     // scriptPos after the name and the blanks after it
@@ -55,6 +57,7 @@ struct KeptStatement {
     uint8_t length = 0;
     char name[kMaxName + 1] = {};  // as read (with a leading '_'), NUL-terminated
     const CommandEntry* entry = nullptr;  // Target::BuiltIn: the command (its block is checked at each run)
+    int32_t label = 0;  // Target::UserCommand: the number of the routine's label; LabelLine: of the label
     KeptArguments arguments;
 
     std::string_view Name() const { return std::string_view(name, length); }

@@ -194,10 +194,7 @@ void ApplySlot(EngineState& state, SlotContents& slot) {
 
 }  // namespace
 
-void TakeSaveSnapshot(EngineState& state) {
-    state.saveSnapshot.pending = true;
-    state.saveSnapshot.pendingPosition = state.scriptPos;
-}
+void TakeSaveSnapshot(EngineState& state) { TakeSaveSnapshot(state.saveSnapshot, state.scriptPos); }
 
 void FlushSaveSnapshot(EngineState& state) {
     if (state.saveSnapshot.pending) Serialize(state, state.saveSnapshot.pendingPosition);

@@ -27,6 +27,11 @@ struct SaveSnapshot {
 
 // The main loop, at a statement that starts on an empty page with snapshots on: notes the position.
 void TakeSaveSnapshot(EngineState& state);
+// The same on the snapshot itself, inline: the main loop does it at every byte it steps over on an empty page.
+inline void TakeSaveSnapshot(SaveSnapshot& snapshot, int32_t position) {
+    snapshot.pending = true;
+    snapshot.pendingPosition = position;
+}
 // Serializes a noted snapshot now, while the state is still that of its statement's start. Called before a
 // display line draws on an empty page, before the first line break, by `locate` and before snapshots are
 // switched off.

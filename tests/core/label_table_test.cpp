@@ -58,6 +58,24 @@ TEST(JumpToLabel, LandsAtTheLabelAndRecordsIt) {
     EXPECT_EQ(engine.state().labelLog.At(0), "START");
 }
 
+// A label already recorded is not recorded again; once the log was cleared, the next jump records it anew.
+TEST(JumpToLabel, RecordsTheLabelAgainAfterTheLogWasCleared) {
+    InProcessEngine engine;
+    engine.SetScript("*define\ngame\n*start\nend\n");
+    EngineState& s = engine.state();
+    BuildLabelTable(s);
+    JumpToLabel(s, "start");
+    JumpToLabelNumber(s, s.labels.Find("start"));
+    EXPECT_EQ(s.labelLog.Count(), 1);
+    s.labelLog.Clear();
+    JumpToLabelNumber(s, s.labels.Find("start"));
+    EXPECT_TRUE(LabelPassed(s, "start"));
+    s.labelLog.Clear();
+    JumpToLabel(s, "Start");
+    EXPECT_TRUE(LabelPassed(s, "start"));
+    EXPECT_EQ(s.labelLog.Count(), 1);
+}
+
 TEST(JumpToLabel, ReportsAMissingLabelWithTheNameAsGiven) {
     InProcessEngine engine;
     engine.SetScript("*define\n");

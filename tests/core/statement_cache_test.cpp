@@ -69,7 +69,7 @@ public:
         case 6: return Pick({"inc ", "dec "}) + NumTarget();
         case 7: return "cmp " + NumTarget() + "," + String() + "," + String();
         case 8: return "gosub *sub";
-        case 9: return "twice " + Expression();
+        case 9: return Pick(2) ? "twice " + Expression() : "three " + String() + ",%" + std::to_string(Pick(6)) + "," + Expression();
         case 10: return "mov3 %" + std::to_string(Pick(4)) + "," + Expression() + "," + Expression() + "," + Expression();
         case 11: return "mov " + NumTarget() + " , " + Expression();
         case 12: return "mov %" + std::to_string(Pick(6)) + "," + Expression();
@@ -148,8 +148,10 @@ private:
     int nextLabel_ = 0;
 };
 
-const char* const kDefine = "numalias k,2\nnumalias v,3\nstralias s,\"xy\"\ndim ?0[2][2]\nintlimit 5,-40,40\nintlimit 1,0,6\ndefsub twice";
-const char* const kRoutines = "*sub\nadd %7,1\nreturn\n*twice\ngetparam %8\nadd %6,%8*2\nreturn\n";
+const char* const kDefine = "numalias k,2\nnumalias v,3\nstralias s,\"xy\"\ndim ?0[2][2]\nintlimit 5,-40,40\nintlimit 1,0,6\ndefsub twice\ndefsub three";
+const char* const kRoutines =
+    "*sub\nadd %7,1\nreturn\n*twice\ngetparam %8\nadd %6,%8*2\nreturn\n"
+    "*three\ngetparam $2, i%10 ,%11\nadd $2,\"+\":add %6,%10+%11\nreturn\n";
 
 TEST(StatementCache, KeptStatementsRunAsStatementsReadAfresh) {
     int errors = 0;
@@ -194,6 +196,28 @@ TEST(StatementCache, KeepsTheArgumentsOfStatementsWhoseTargetsAreFixedText) {
         ASSERT_NE(kept, nullptr) << c.statement;
         EXPECT_EQ(kept->target, KeptStatement::Target::BuiltIn) << c.statement;
         EXPECT_EQ(kept->arguments.run != nullptr, c.kept) << c.statement;
+    }
+}
+
+// getparam keeps its own list when every index is fixed text; the caller's arguments are read each time.
+TEST(StatementCache, GetparamKeepsItsOwnListOfFixedTargets) {
+    struct Case {
+        const char* list;
+        const char* call;
+        bool kept;
+    } cases[] = {{"getparam %2, i%3,$1", "f %0*3,%1,\"x\"", true},
+                 {"getparam %v,s%2", "f %0*3,$%0", true},
+                 {"getparam %%0,%2", "f 1,2", false}};
+    for (const auto& c : cases) {
+        InProcessEngine engine;
+        const std::string routine = std::string("*f\n") + c.list + "\nreturn\n";
+        ASSERT_TRUE(engine.RunGame("numalias v,4\ndefsub f", std::string("for %0=1 to 2\n") + c.call + "\nnext", routine))
+            << c.list << ": " << engine.ErrorText();
+        const ScriptImage& image = engine.state().script;
+        const size_t at = std::string_view(image.Data(), size_t(image.length)).find(c.list);
+        const KeptStatement* kept = image.statements.Find(int32_t(at));
+        ASSERT_NE(kept, nullptr) << c.list;
+        EXPECT_EQ(kept->arguments.run != nullptr, c.kept) << c.list;
     }
 }
 
