@@ -73,30 +73,35 @@ __attribute__((target("ssse3"))) inline __m128i MulDiv(__m128i x, __m128i y) {
     return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(int16_t(0x8081))), 7);
 }
 
-// Byte k of shuffle v takes the coverage of pixel (16v + k) / 3: coverage spread over channel bytes.
-struct SpreadTable {
-    alignas(16) uint8_t bytes[3][16];
+// Byte k of shuffle v takes, from 16 values one per pixel, that of pixel (16v + k) / 3 (`spread`); from the
+// three bytes blue, green, red, channel (16v + k) % 3 (`channel`).
+struct ShuffleTable {
+    alignas(16) uint8_t spread[3][16];
+    alignas(16) uint8_t channel[3][16];
 };
-constexpr SpreadTable MakeSpreadTable() {
-    SpreadTable t{};
-    for (int i = 0; i < 48; ++i) t.bytes[i / 16][i % 16] = uint8_t(i / 3);
+constexpr ShuffleTable MakeShuffleTable() {
+    ShuffleTable t{};
+    for (int i = 0; i < 48; ++i) {
+        t.spread[i / 16][i % 16] = uint8_t(i / 3);
+        t.channel[i / 16][i % 16] = uint8_t(i % 3);
+    }
     return t;
 }
-constexpr SpreadTable kSpread = MakeSpreadTable();
+constexpr ShuffleTable kShuffles = MakeShuffleTable();
 
-// Built for every cell drawn, so without a division: the colour's channel bytes along 16 pixels.
+// Built for every cell drawn, so by shuffles alone.
 __attribute__((target("ssse3"))) Kernel MakeKernel(TextColour colour, bool shadow) {
     Kernel k;
-    const uint8_t channel[3] = {colour.b, colour.g, colour.r};
-    alignas(16) uint8_t pattern[48];
-    for (int i = 0, c = 0; i < 48; ++i, c = c == 2 ? 0 : c + 1) pattern[i] = channel[c];
+    const __m128i bgr = _mm_setr_epi8(char(colour.b), char(colour.g), char(colour.r), 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 0, 0);
     const __m128i zero = _mm_setzero_si128();
     #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) {
-        k.spread[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread.bytes[v]));
-        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16 * v));
-        k.colourLow[v] = _mm_unpacklo_epi8(bytes, zero);
-        k.colourHigh[v] = _mm_unpackhi_epi8(bytes, zero);
+        k.spread[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.spread[v]));
+        const __m128i pattern =
+            _mm_shuffle_epi8(bgr, _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.channel[v])));
+        k.colourLow[v] = _mm_unpacklo_epi8(pattern, zero);
+        k.colourHigh[v] = _mm_unpackhi_epi8(pattern, zero);
     }
     k.grey = _mm_set1_epi16(int16_t(colour.r));
     const bool grey = colour.r == colour.g && colour.g == colour.b;
