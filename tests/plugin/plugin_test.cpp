@@ -287,6 +287,20 @@ TEST(LayerPlugins, TheEngineExecutableRunsALayerPlugIn) {
     EXPECT_EQ(shot.Rgb(100, 100), kGreen);
 }
 
+// The executable exports the plug-in interface and nothing of its own insides, so the plug-in's functions
+// are not replaced by the engine's namesakes.
+TEST(LayerPlugins, APlugInKeepsItsOwnFunctionsInTheEngineExecutable) {
+    GameFolder game;
+    CopyPlugin(game, "probe.so");
+    game.Write("0.txt", "*define\ngame\n*start\nexec_dll \"probe.dll/own-functions\"\ngetret $1\nend\n");
+    testing::EngineRunOptions options;
+    options.dumpVars = true;
+    options.maxTimeMs = 5000;
+    const testing::EngineRun run = testing::RunEngineHeadless(game, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_NE(run.varsText.find("$1=the plug-in's own"), std::string::npos) << run.varsText;
+}
+
 }  // namespace
 }  // namespace vantrelle
 
