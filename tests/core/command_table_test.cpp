@@ -231,8 +231,9 @@ TEST(CommandIndex, WritesTheReadmesListOfCommandsNotBuiltWhenAsked) {
     const size_t from = readme.find(begin), to = readme.find(finish);
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
-    readme.replace(from + begin.size(), to - from - begin.size(),
-                   std::to_string(names.size()) + " commands:\n" + list + "\n");
+    const std::string body = names.empty() ? std::string("None: every command the engine knows is built.\n")
+                                           : std::to_string(names.size()) + " commands:\n" + list + "\n";
+    readme.replace(from + begin.size(), to - from - begin.size(), body);
     std::ofstream(path) << readme;
 }
 
