@@ -53,7 +53,9 @@ const std::string& BenchMovie() {
 }
 
 // The whole movie as the player takes it: every frame decoded and scaled into a `w` × `h` rectangle, the
-// sound decoded to 44,100 Hz stereo. "realtime" is how many times faster than the movie plays that is.
+// sound decoded to 44,100 Hz stereo. "realtime" is how many times faster than the movie plays that is;
+// "frame" is the time one frame takes from its data to its scaled picture, which is how late a due frame
+// reaches the window picture (the screen shows it at the next display refresh after that).
 void BM_MovieDecodeAndScale(benchmark::State& state) {
     const std::string& path = BenchMovie();
     if (path.empty()) {
@@ -82,6 +84,8 @@ void BM_MovieDecodeAndScale(benchmark::State& state) {
     }
     state.counters["realtime"] =
         benchmark::Counter(double(kFrames) / 25.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frame"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MovieDecodeAndScale)->Args({640, 480})->Args({800, 600})->Args({320, 240})->Unit(benchmark::kMillisecond)->UseRealTime();
 
