@@ -150,8 +150,14 @@ bool WaitForMovie(EngineState& state, bool clickStops) {
 void StopMovie(EngineState& state, bool keepFrame) {
     MovieState& movie = state.movie;
     EndPlayback(state);
+    const bool onScreen = !state.surfaces.overlay.pixels.empty();
     state.surfaces.overlay = WindowOverlay{};
     ClipRect drawn;
+    // A frame not kept goes with the movie: the picture it covered shows again.
+    if (!keepFrame && onScreen && VisiblePart(movie.rect, state.surfaces.window, drawn)) {
+        CopyToWindow(state, state.surfaces.display, drawn);
+        UpdateWindow(state);
+    }
     if (keepFrame && movie.frameShown && PutFrame(movie, state.surfaces.display, drawn)) {
         CopyToWindow(state, state.surfaces.display, drawn);
         UpdateWindow(state);

@@ -56,7 +56,8 @@ bool AdvanceMovie(EngineState& state);
 bool WaitForMovie(EngineState& state, bool clickStops);
 // Stops the picture and the sound and takes the frame off the top of the window picture (a frame shown
 // lies over everything else until then). With `keepFrame` the last frame shown is drawn into the display
-// surface at the rectangle, copied to the window and added to the dirty rectangle.
+// surface at the rectangle, copied to the window and added to the dirty rectangle; without, the window
+// shows the display surface again where the frame was.
 void StopMovie(EngineState& state, bool keepFrame);
 // Stops whatever plays and clears every flag, deleting the archive copy (window closing, reset).
 void MovieRelease(EngineState& state);

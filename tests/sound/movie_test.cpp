@@ -200,6 +200,21 @@ TEST(Movies, AnEndedAsynchronousMovieKeepsItsLastFrameOnTopUntilMovieStop) {
     EXPECT_EQ(r.shots[0].Rgb(400, 300), kGreen);
 }
 
+// A movie started while another plays takes the other off the screen: the picture under its rectangle
+// shows again.
+TEST(Movies, ANewMovieTakesTheOneBeforeItOffTheScreen) {
+    GameFolder game;
+    WriteColourMovie(game, "long.avi", 64, 48, TwoColours(kRed, kBlue, 50), 441);
+    const Shots r = RunWithShots(game,
+                                 "bg #00ff00,1\nmovie \"long.avi\",pos,0,0,200,100,async\nwait 300\n"
+                                 "movie \"long.avi\",pos,300,300,100,100,async\nwait 300\nmovie stop",
+                                 {kGameStartMs + 200, kGameStartMs + 500});
+    ASSERT_EQ(r.run.run.exitStatus, 0) << r.run.run.stderrText;
+    EXPECT_TRUE(NearColour(r.shots[0].Rgb(100, 50), kRed));
+    EXPECT_EQ(r.shots[1].Rgb(100, 50), kGreen) << std::hex << r.shots[1].Rgb(100, 50);
+    EXPECT_TRUE(NearColour(r.shots[1].Rgb(350, 350), kRed));
+}
+
 TEST(Movies, ALoopingAsynchronousMovieStartsAgainAtItsEnd) {
     GameFolder game;
     WriteRedBlue(game);
