@@ -46,7 +46,7 @@ void PostPointerKick(EngineState& state) {
     Post(state, std::move(event));
 }
 
-// The dialogs behind some items do not exist yet; the player is told so instead of nothing happening.
+// "バージョン情報": the version string over its second line.
 void ShowAboutBox(EngineState& state) {
     const std::string text = state.window.versionString + "\n" + state.window.versionCredit;
     Box(state, text, "バージョン情報", MessageBoxButtons::Ok, MessageBoxIcon::Information);
@@ -155,7 +155,8 @@ void HandleMenuCommand(EngineState& state, int command) {
         break;
     case mc::kSkipToChoice: SkipToChoice(state); break;
     case mc::kClickPage:
-        // An auto-click time that runs will keep the page display off; autoclick does not exist yet.
+        // A running auto-click time advances every wait by itself; page-at-a-time display would fight it.
+        if (state.waits.autoClick) break;
         CheckMenuItem(state, mc::kClickPage, {mc::kClickDefault});
         settings.pageAtATime = true;
         break;

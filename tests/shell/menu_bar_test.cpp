@@ -179,6 +179,17 @@ TEST_F(MenuCommands, ChoicesMoveTheMarksAndTheSettings) {
     }
 }
 
+TEST_F(MenuCommands, PageAtATimeIsRefusedWhileAnAutoClickTimeRuns) {
+    Start();
+    for (const bool autoClick : {true, false}) {
+        State().waits.autoClick = autoClick;
+        Deliver(MenuEvent(mc::kClickPage));
+        EXPECT_EQ(State().playerSettings.pageAtATime, !autoClick) << autoClick;
+        EXPECT_EQ(Checked(mc::kClickPage), !autoClick) << autoClick;
+        EXPECT_EQ(Checked(mc::kClickDefault), autoClick) << autoClick;
+    }
+}
+
 TEST_F(MenuCommands, ScriptMenuCommandsChooseTheItemForThePlayer) {
     struct Case {
         const char* command;
