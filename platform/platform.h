@@ -105,6 +105,7 @@ struct DialogField {
     bool enabled = true;   // a disabled field is shown but cannot change
     std::vector<std::string> items;  // List entries, Shift-JIS; value -1 while none is chosen
     bool dropDown = false;           // List: one line that opens to show the entries, not an open list
+    int width = 0, height = 0;       // Edit: the field's size in dialog pixels; 0 keeps the usual size
 };
 inline DialogField DialogLabel(std::string sjisText) {
     DialogField field;
@@ -116,10 +117,18 @@ struct Dialog {
     std::vector<DialogField> fields;
     std::vector<std::string> buttons;  // Shift-JIS labels, left to right
     int defaultButton = 0;             // pressed by Return
+    // The box's outer size in dialog pixels (at 96 per inch); 0 fits that side to the contents.
+    int width = 0, height = 0;
+    // Above 0: the buttons stand on the row of the last edit field, as tall as it, their right edge this
+    // many dialog pixels short of the box's right edge. 0: they form a row of their own under the fields.
+    int buttonsBesideEdit = 0;
     // Called while the dialog is open, after the player moved a slider, chose a list entry or ticked a
     // box (the fields hold the new values), so that a setting can follow live. May be empty.
     std::function<void(const Dialog&)> onChange;
 };
+// The line ShowDialog writes to stderr (UTF-8, ending in a line feed): "[CAPTION]", then each field's label,
+// an edit field's text in quotes, a list's entries as " {ENTRY|ENTRY|...}", a slider's or list's value.
+std::string DialogEchoLine(const Dialog& dialog);
 // What ShowDialog returns besides a button index.
 inline constexpr int kDialogCancelled = -1;  // Escape or the dialog's close box
 inline constexpr int kDialogUnanswered = -2; // the main window is being closed (headless: nothing scripted)

@@ -54,13 +54,12 @@ void CommandOkcancelbox(EngineState& state) {
            platform::MessageBoxAnswer::Ok);
 }
 
-// The four optional sizes of the box in points (width, height, edit-field width and height). The box is
-// laid out to fit its prompt and field, so they are read and passed over.
-void SkipBoxSizes(EngineState& state) {
+// The four optional sizes of the box in points: its width and height, the edit field's width and height.
+void ReadBoxSizes(EngineState& state, InputBoxRequest& request) {
     if (SkipBlanks(state) != ',') return;
-    for (int i = 0; i < 4; ++i) {
+    for (int* size : {&request.boxWidth, &request.boxHeight, &request.editWidth, &request.editHeight}) {
         ReadComma(state);
-        ReadExpression(state);
+        *size = ReadExpression(state);
     }
 }
 
@@ -78,7 +77,7 @@ void ReadTextBox(EngineState& state, std::string_view message, bool withDefault)
     if (request.maxBytes < 0) request.maxBytes = 0;  // a negative length would turn the box into a number box
     ReadComma(state);
     request.fullWidthOnly = ReadExpression(state) != 0;
-    SkipBoxSizes(state);
+    ReadBoxSizes(state, request);
     target = RunInputBox(state, request);
 }
 
@@ -91,7 +90,7 @@ void CommandInputnum(EngineState& state) {
     ReadComma(state);
     request.prompt = std::string(ReadString(state));
     request.maxBytes = -1;
-    SkipBoxSizes(state);
+    ReadBoxSizes(state, request);
     target = NumberEntryValue(RunInputBox(state, request));
 }
 

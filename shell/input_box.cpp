@@ -1,6 +1,8 @@
 // The text input box: the dialog's description, the entry checks and the loop that reopens it.
 #include "shell/input_box.h"
 
+#include <algorithm>
+
 #include "core/engine_state.h"
 #include "core/sjis.h"
 #include "core/variables.h"
@@ -32,7 +34,34 @@ bool IsNumberEntry(std::string_view text) {
     return true;
 }
 
+// Points to dialog pixels at the usual 96 per inch, rounded as the window system's MulDiv rounds; a size
+// of 0 or below asks for nothing.
+int PointsToPixels(int points) {
+    if (points <= 0) return 0;
+    return int(std::min<int64_t>((int64_t(points) * 96 + 36) / 72, 1 << 16));
+}
+
+constexpr int kButtonMarginPoints = 20;
+
 }  // namespace
+
+platform::Dialog InputBoxDialog(const InputBoxRequest& request) {
+    platform::Dialog dialog;
+    dialog.caption = platform::Utf8ToSjis(request.maxBytes < 0 ? "数値入力" : "文字列入力");
+    dialog.fields.push_back(platform::DialogLabel(request.prompt));
+    platform::DialogField edit;
+    edit.kind = platform::DialogField::Kind::Edit;
+    edit.text = CutToField(request.defaultText);
+    edit.width = PointsToPixels(request.editWidth);
+    edit.height = PointsToPixels(request.editHeight);
+    dialog.fields.push_back(std::move(edit));
+    dialog.buttons.push_back(platform::Utf8ToSjis("決定"));
+    dialog.width = PointsToPixels(request.boxWidth);
+    dialog.height = PointsToPixels(request.boxHeight);
+    const bool sized = dialog.width > 0 || dialog.height > 0 || dialog.fields[1].width > 0 || dialog.fields[1].height > 0;
+    if (sized) dialog.buttonsBesideEdit = PointsToPixels(kButtonMarginPoints);
+    return dialog;
+}
 
 bool IsFullWidthText(std::string_view text) {
     for (size_t i = 0; i < text.size(); i += 2)
@@ -58,15 +87,7 @@ int32_t NumberEntryValue(std::string_view text) {
 
 std::string RunInputBox(EngineState& state, const InputBoxRequest& request) {
     state.window.inputBoxText = request.prompt;
-    const bool numberBox = request.maxBytes < 0;
-    platform::Dialog dialog;
-    dialog.caption = platform::Utf8ToSjis(numberBox ? "数値入力" : "文字列入力");
-    dialog.fields.push_back(platform::DialogLabel(request.prompt));
-    platform::DialogField edit;
-    edit.kind = platform::DialogField::Kind::Edit;
-    edit.text = CutToField(request.defaultText);
-    dialog.fields.push_back(std::move(edit));
-    dialog.buttons.push_back(platform::Utf8ToSjis("決定"));
+    platform::Dialog dialog = InputBoxDialog(request);
     for (;;) {
         const int answer = state.platform->ShowDialog(dialog);
         if (answer == platform::kDialogUnanswered) {

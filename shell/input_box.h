@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace vantrelle {
 
 struct EngineState;
@@ -15,7 +17,14 @@ struct InputBoxRequest {
     std::string defaultText;  // Shift-JIS; empty: Escape does nothing
     int maxBytes = 255;       // the longest text accepted, in bytes; -1 makes a number box
     bool fullWidthOnly = false;
+    // The script's own sizes in points (1/72 inch): the box, and its edit field, with "決定" beside the
+    // field. 0 (none given) lets the box fit its prompt and field.
+    int boxWidth = 0, boxHeight = 0, editWidth = 0, editHeight = 0;
 };
+
+// The dialog the box is shown as: caption, prompt, edit field holding the default text, "決定"; the sizes
+// in points become dialog pixels at 96 per inch, the button 20 points short of the box's right edge.
+platform::Dialog InputBoxDialog(const InputBoxRequest& request);
 
 // Whether every second byte from the start of `sjisText` opens a two-byte character (the full-width check of
 // the input box and the text field).

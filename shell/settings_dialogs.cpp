@@ -16,6 +16,8 @@ using platform::DialogField;
 
 enum VolumeField { kVoice, kEffects, kMusic };
 
+constexpr int kVolumeDialogWithoutMusicWidth = 140;
+
 DialogField UprightSlider(const char* utf8Label, int attenuation, bool enabled) {
     DialogField field;
     field.kind = DialogField::Kind::Slider;
@@ -54,6 +56,7 @@ void RunVolumeDialog(EngineState& state) {
     dialog.fields.push_back(UprightSlider("効果音", state.sound.volumes.seAttenuation, true));
     dialog.fields.push_back(UprightSlider("ＢＧＭ", state.sound.mixer->Music().baseAttenuation, music));
     dialog.buttons.push_back("OK");
+    if (!music) dialog.width = kVolumeDialogWithoutMusicWidth;  // the music slider's column cut off
     dialog.onChange = [&state](const platform::Dialog& moved) { ApplyVolumes(state, moved, false); };
     state.platform->ShowDialog(dialog);
     ApplyVolumes(state, dialog, true);

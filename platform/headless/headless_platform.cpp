@@ -433,19 +433,7 @@ MessageBoxAnswer HeadlessPlatform::ShowMessageBox(std::string_view sjisText, std
 
 int HeadlessPlatform::ShowDialog(Dialog& dialog) {
     if (!options_.quietMessageBoxes) {
-        std::string line = "[" + SjisToUtf8(dialog.caption) + "]";
-        for (const DialogField& field : dialog.fields) {
-            if (!field.label.empty()) line += " " + SjisToUtf8(field.label);
-            if (field.kind == DialogField::Kind::Edit) line += " \"" + SjisToUtf8(field.text) + "\"";
-            if (field.kind == DialogField::Kind::List) {
-                line += " {";
-                for (size_t i = 0; i < field.items.size(); ++i) line += (i ? "|" : "") + SjisToUtf8(field.items[i]);
-                line += "}";
-            }
-            if (field.kind == DialogField::Kind::Slider || field.kind == DialogField::Kind::List)
-                line += " " + std::to_string(field.value);
-        }
-        line += "\n";
+        const std::string line = DialogEchoLine(dialog);
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     }

@@ -132,8 +132,13 @@ void MenuBarUi::DrawDialogField(size_t index) {
             focusEdit_ = false;
         }
         std::vector<char>& buffer = editBuffers_[index];
-        ImGui::SetNextItemWidth(260);
+        ImGui::SetNextItemWidth(field.width > 0 ? float(field.width) : 260.0f);
+        // A taller field keeps one line of text, centred in it.
+        const ImVec2 padding = ImGui::GetStyle().FramePadding;
+        const float padY = field.height > 0 ? std::max(0.0f, (float(field.height) - ImGui::GetFontSize()) * 0.5f) : padding.y;
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding.x, padY));
         ImGui::InputText("##edit", buffer.data(), buffer.size());
+        ImGui::PopStyleVar();
         // The input method's candidate window opens under the field.
         const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
         SDL_Rect rect{int(min.x), int(max.y), int(max.x - min.x), int(max.y - min.y)};
@@ -203,17 +208,35 @@ void MenuBarUi::DrawDialogField(size_t index) {
     ImGui::PopID();
 }
 
+void MenuBarUi::DrawDialogButtons(float height) {
+    for (size_t i = 0; i < dialog_->buttons.size(); ++i) {
+        if (i > 0) ImGui::SameLine();
+        const std::string label = SjisToUtf8(dialog_->buttons[i]) + "##button" + std::to_string(i);
+        if (ImGui::Button(label.c_str(), ImVec2(96, height))) dialogChoice_ = static_cast<int>(i);
+        Remember(false, -1 - static_cast<int>(i), {});  // buttons by -1, -2 for the tests, as the box's
+    }
+}
+
 void MenuBarUi::DrawDialog() {
     if (!dialog_) return;
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 96));
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(200, 0), ImVec2(io.DisplaySize.x * 0.95f, io.DisplaySize.y * 0.95f));
+    // A size the engine asks for holds on its side; the other side (or both) fits the contents.
+    const bool sized = dialog_->width > 0 || dialog_->height > 0;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(dialog_->width > 0 ? 0.0f : 200.0f, 0),
+                                        ImVec2(io.DisplaySize.x * 0.95f, io.DisplaySize.y * 0.95f));
+    if (sized) ImGui::SetNextWindowSize(ImVec2(float(std::max(dialog_->width, 0)), float(std::max(dialog_->height, 0))));
     const std::string title = SjisToUtf8(dialog_->caption) + "###vantrelle-dialog";
-    if (ImGui::Begin(title.c_str(), nullptr,
-                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                             ImGuiWindowFlags_NoSavedSettings;
+    if (!sized) flags |= ImGuiWindowFlags_AlwaysAutoResize;
+    if (ImGui::Begin(title.c_str(), nullptr, flags)) {
+        size_t lastEdit = dialog_->fields.size();
+        for (size_t i = 0; i < dialog_->fields.size(); ++i)
+            if (dialog_->fields[i].kind == DialogField::Kind::Edit) lastEdit = i;
+        const bool beside = dialog_->buttonsBesideEdit > 0 && lastEdit < dialog_->fields.size();
         bool previousVertical = false;
         for (size_t i = 0; i < dialog_->fields.size(); ++i) {
             const DialogField& field = dialog_->fields[i];
@@ -224,25 +247,28 @@ void MenuBarUi::DrawDialog() {
             DrawDialogField(i);
             if (vertical) ImGui::EndGroup();
             previousVertical = vertical;
+            if (beside && i == lastEdit) {
+                // The buttons end the margin short of the box's right edge, on the field's row.
+                const float fieldHeight = ImGui::GetItemRectSize().y;
+                const float buttons = float(dialog_->buttons.size()) * 96.0f +
+                                      float(std::max<size_t>(dialog_->buttons.size(), 1) - 1) * ImGui::GetStyle().ItemSpacing.x;
+                const float x = ImGui::GetWindowWidth() - float(dialog_->buttonsBesideEdit) - buttons;
+                ImGui::SameLine(std::max(x, ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x));
+                DrawDialogButtons(fieldHeight);
+            }
         }
-        ImGui::Spacing();
-        for (size_t i = 0; i < dialog_->buttons.size(); ++i) {
-            if (i > 0) ImGui::SameLine();
-            const std::string label = SjisToUtf8(dialog_->buttons[i]) + "##button" + std::to_string(i);
-            if (ImGui::Button(label.c_str(), ImVec2(96, 0))) dialogChoice_ = static_cast<int>(i);
-            Remember(false, -1 - static_cast<int>(i), {});  // buttons by -1, -2 for the tests, as the box's
+        if (!beside) {
+            ImGui::Spacing();
+            DrawDialogButtons(0.0f);
         }
+        const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        dialogRect_ = {int(pos.x), int(pos.y), int(size.x), int(size.y)};
     }
     ImGui::End();
 }
 
 int SdlPlatform::ShowDialog(Dialog& dialog) {
-    std::string line = "[" + SjisToUtf8(dialog.caption) + "]";
-    for (const DialogField& field : dialog.fields) {
-        if (!field.label.empty()) line += " " + SjisToUtf8(field.label);
-        if (field.kind == DialogField::Kind::Edit) line += " \"" + SjisToUtf8(field.text) + "\"";
-    }
-    line += "\n";
+    const std::string line = DialogEchoLine(dialog);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 

@@ -99,6 +99,9 @@ public:
     void EndDialog();
     bool DialogShown() const { return dialog_ != nullptr; }
     int DialogChoice() const { return dialogChoice_; }
+    // Where the last frame drew the dialog and its buttons (window units), for tests.
+    PixelRect DialogRect() const { return dialogRect_; }
+    std::optional<PixelRect> DialogButtonRect(int index) const { return DialogShown() ? ItemBounds(-1 - index) : std::nullopt; }
     // Whether a slider, list or check box changed since the last call.
     bool TakeDialogChange() { return std::exchange(dialogChanged_, false); }
     // The text field of `textfield`, drawn by the same frames over the picture at `windowRect` (window units)
@@ -172,10 +175,12 @@ private:
     bool DialogTakesText() const;
     void DrawDialog();
     void DrawDialogField(size_t index);
+    void DrawDialogButtons(float height);
     Dialog* dialog_ = nullptr;
     std::vector<std::vector<char>> editBuffers_;  // UTF-8, one per field (used by edit fields)
     std::string composition_;                     // the input method's text not yet committed
     int dialogChoice_ = kDialogUnanswered;
+    PixelRect dialogRect_{};
     bool dialogChanged_ = false;
     bool focusEdit_ = false;                      // the first edit field takes the keyboard next frame
 

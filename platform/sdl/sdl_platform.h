@@ -134,6 +134,13 @@ public:
     std::optional<PixelRect> MenuPopupBounds(std::string_view sjisLabel) const;
     // Where the message box drawn in the window has its button `index` (0 the left one); empty without a box.
     std::optional<PixelRect> BoxButtonBounds(int index) const;
+    // While a dialog is shown: where its box and its buttons were last drawn (window units). For tests.
+    std::optional<PixelRect> DialogBounds() const {
+        return menuUi_ && menuUi_->DialogShown() ? std::optional<PixelRect>(menuUi_->DialogRect()) : std::nullopt;
+    }
+    std::optional<PixelRect> DialogButtonBounds(int index) const {
+        return menuUi_ ? menuUi_->DialogButtonRect(index) : std::nullopt;
+    }
     // Called on every round of a message box drawn in the window (tests answer it as a player would).
     std::function<void()> onBoxRound;
     // Whether the bar's font holds a glyph for the character (false without a bar). For tests.

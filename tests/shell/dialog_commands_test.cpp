@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text_encoding.h"
+#include "shell/input_box.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/screenshot.h"
@@ -177,6 +178,37 @@ TEST(DialogCommands, TextFieldKeepsTheCellAnimationRunning) {
         blue = blue || picture.Rgb(305, 305) == 0x0000FF;
     }
     EXPECT_TRUE(red && blue);  // both cells were shown while the field waited
+}
+
+TEST(InputBox, ScriptSizesInPointsBecomeDialogPixels) {
+    struct Case {
+        int box[4];        // box width and height, edit width and height, in points
+        int dialog[2];     // the dialog's size in pixels
+        int edit[2];       // the edit field's
+        int margin;        // "決定" this far short of the right edge, on the field's row (0: a row of its own)
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 0}, {0, 0}, 0},
+        {{150, 60, 120, 24}, {200, 80}, {160, 32}, 27},
+        {{200, 100, 0, 0}, {267, 133}, {0, 0}, 27},
+        {{-5, 60, 120, -1}, {0, 80}, {160, 0}, 27},
+    };
+    for (const Case& c : cases) {
+        InputBoxRequest request;
+        request.maxBytes = -1;
+        request.boxWidth = c.box[0];
+        request.boxHeight = c.box[1];
+        request.editWidth = c.box[2];
+        request.editHeight = c.box[3];
+        const platform::Dialog dialog = InputBoxDialog(request);
+        SCOPED_TRACE(c.box[0]);
+        EXPECT_EQ(platform::SjisToUtf8(dialog.caption), "数値入力");
+        EXPECT_EQ(dialog.width, c.dialog[0]);
+        EXPECT_EQ(dialog.height, c.dialog[1]);
+        ASSERT_EQ(dialog.fields.size(), 2u);
+        EXPECT_EQ(dialog.fields[1].width, c.edit[0]);
+        EXPECT_EQ(dialog.fields[1].height, c.edit[1]);
+        EXPECT_EQ(dialog.buttonsBesideEdit, c.margin);
+    }
 }
 
 TEST(DialogCommands, WrongTargetsAreSyntaxErrors) {

@@ -105,7 +105,44 @@ TEST_F(SdlDialogTest, ListsOpenAndCloseKeepingTheirChoice) {
         dialog.buttons = {"OK", Utf8ToSjis("ｷｬﾝｾﾙ")};
         EXPECT_EQ(Answer(dialog, {Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYUP, SDLK_RETURN)}), 0) << dropDown;
         EXPECT_EQ(dialog.fields[0].value, 1) << dropDown;
-        EXPECT_EQ(stderrText_, "[一覧]\n") << dropDown;
+        EXPECT_EQ(stderrText_, "[一覧] {デフォルト|/media/cd} 1\n") << dropDown;
+    }
+}
+
+TEST_F(SdlDialogTest, AskedSizesHoldForTheBoxItsFieldAndTheButtonBesideIt) {
+    struct Case {
+        int width, height, fieldWidth, fieldHeight, margin;
+    } cases[] = {
+        {300, 160, 150, 40, 27},  // an input box with its four sizes
+        {140, 0, 0, 0, 0},        // only narrower, as the volume box without its music slider
+    };
+    for (const Case& c : cases) {
+        Dialog dialog = InputDialog();
+        dialog.width = c.width;
+        dialog.height = c.height;
+        dialog.fields[1].width = c.fieldWidth;
+        dialog.fields[1].height = c.fieldHeight;
+        dialog.buttonsBesideEdit = c.margin;
+        std::optional<PixelRect> box, button;
+        int rounds = 0;
+        platform_->onBoxRound = [&] {
+            if (++rounds != 3) return;
+            box = platform_->DialogBounds();
+            button = platform_->DialogButtonBounds(0);
+            SDL_Event e = Key(SDL_KEYDOWN, SDLK_ESCAPE);
+            SDL_PushEvent(&e);
+        };
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(platform_->ShowDialog(dialog), kDialogCancelled);
+        ::testing::internal::GetCapturedStderr();
+        platform_->onBoxRound = nullptr;
+        ASSERT_TRUE(box && button) << c.width;
+        EXPECT_EQ(box->width, c.width);
+        if (c.height > 0) EXPECT_EQ(box->height, c.height);
+        if (c.margin > 0) {
+            EXPECT_EQ(button->height, c.fieldHeight);
+            EXPECT_EQ(button->x + button->width, box->x + box->width - c.margin);
+        }
     }
 }
 
