@@ -162,17 +162,22 @@ int32_t Evaluator::ReadOperand(int32_t& pos, bool negate) {
             return result;
         }
     }
-    // %12: a variable named by a plain index, read in place unless its reads are being traced.
-    if (*p == '%' && IsAsciiDigit(uint8_t(p[1])) && !DebugTracing(state_)) {
-        const char* q = p + 1;
+    // %12, and %%12 (the variable whose index %12 holds): a variable named by a plain index, read in place
+    // unless its reads are being traced. An indirect index outside the table is left to the number reader,
+    // which reports it.
+    const bool indirect = *p == '%' && p[1] == '%';
+    if (*p == '%' && IsAsciiDigit(uint8_t(p[indirect ? 2 : 1])) && !DebugTracing(state_)) {
+        const char* q = p + (indirect ? 2 : 1);
         int32_t index = 0;
         while (IsAsciiDigit(uint8_t(*q)) && index < kVariableCount) index = index * 10 + (*q++ - '0');
-        if (!IsAsciiDigit(uint8_t(*q)) && index < kVariableCount) {
+        const int32_t outer = indirect && index < kVariableCount ? state_.vars.num[size_t(index)] : 0;
+        if (!IsAsciiDigit(uint8_t(*q)) && index < kVariableCount && outer >= 0 && outer < kVariableCount) {
             while (*q == ' ' || *q == '\t') ++q;
             pos = int32_t(q - data_);
             Record(CompiledOp::Var, index);
+            if (indirect) Record(CompiledOp::Indirect);
             if (negate) Record(CompiledOp::Neg);
-            const uint32_t value = uint32_t(state_.vars.num[size_t(index)]);
+            const uint32_t value = uint32_t(state_.vars.num[size_t(indirect ? outer : index)]);
             return int32_t(negate ? 0u - value : value);
         }
     }
@@ -320,8 +325,8 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Runs a kept program. False when it meets a division or remainder by zero: the text is then read again,
-// which reports it exactly as the first reading would.
+// Runs a kept program. False when it meets a division or remainder by zero or an indirect index outside
+// the table: the text is then read again, which reports it exactly as the first reading would.
 bool RunCompiled(const EngineState& state, const CompiledOp* ops, uint32_t count, int32_t& result) {
     int32_t stack[kMaxValueDepth];
     int depth = 0;
@@ -330,6 +335,11 @@ bool RunCompiled(const EngineState& state, const CompiledOp* ops, uint32_t count
         switch (op.kind) {
         case CompiledOp::Const: stack[depth++] = op.value; continue;
         case CompiledOp::Var: stack[depth++] = state.vars.num[size_t(op.value)]; continue;
+        case CompiledOp::Indirect:
+            // An index outside the table: the text is read again, which reports it.
+            if (stack[depth - 1] < 0 || stack[depth - 1] >= kVariableCount) return false;
+            stack[depth - 1] = state.vars.num[size_t(stack[depth - 1])];
+            continue;
         case CompiledOp::Neg: stack[depth - 1] = int32_t(0u - uint32_t(stack[depth - 1])); continue;
         default: break;
         }

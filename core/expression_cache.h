@@ -1,8 +1,8 @@
 // Expressions already read once, kept by their position in the script image as a short program, so a
 // statement run again (a loop body, a subroutine) does not tokenise its expression again.
 //
-// Only expressions whose every operand is a literal, a numeric alias (constant once defined) or a numeric
-// variable named by a literal index (%12) are kept; their reading can neither fail nor trace anything, so
+// Only expressions whose every operand is a literal, a numeric alias (constant once defined), a numeric
+// variable named by a literal index (%12) or by the variable of a literal index (%%12) are kept; their reading can neither fail nor trace anything, so
 // running the program gives exactly what reading the text gives. The cache lives in the script image and
 // goes with it when the script is loaded again. It is direct-mapped with a fixed number of slots, so its
 // memory is bounded (about half a megabyte) and a script that runs each line once pays only a copy.
@@ -15,9 +15,9 @@
 namespace vantrelle {
 
 struct CompiledOp {
-    enum Kind : uint8_t { Const, Var, Add, Sub, Mul, Div, Mod, Neg };
+    enum Kind : uint8_t { Const, Var, Add, Sub, Mul, Div, Mod, Neg, Indirect };
     Kind kind = Const;
-    int32_t value = 0;  // Const: the value; Var: the variable index
+    int32_t value = 0;  // Const: the value; Var: the variable index; Indirect: replaces an index by its variable
 };
 
 class ExpressionCache {

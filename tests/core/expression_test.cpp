@@ -230,7 +230,7 @@ TEST(ReadExpression, OnlyExpressionsOfConstantsAndPlainVariablesAreKept) {
     struct Case {
         const char* text;
         bool kept;
-    } cases[] = {{"1+2*3", true}, {"%0*3 mod 7", true}, {"-(k+%12)", true}, {"%%1+1", false},
+    } cases[] = {{"1+2*3", true}, {"%0*3 mod 7", true}, {"-(k+%12)", true}, {"%%1+1", true},
                  {"?0", false},   {"% 1", false},         {"1/%0", true},     {"%k", false}};
     for (const auto& c : cases) {
         InProcessEngine engine;
