@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/engine_state.h"
 #include "core/message_pump.h"
@@ -139,9 +140,10 @@ bool AdvanceMovie(EngineState& state) {
 
 bool WaitForMovie(EngineState& state, bool clickStops) {
     DropQueuedClicks(state);
+    state.input.click = false;
     while (true) {
-        if (PumpMessage(state) && clickStops && state.window.lastMessage == WindowMessage::LeftButtonUp)
-            return true;
+        // A click is a left button release, Space or Enter, as the window's message handling sets it.
+        if (PumpMessage(state) && clickStops && std::exchange(state.input.click, false)) return true;
         if (!AdvanceMovie(state)) return false;
         EngineSleep(state, 5);
     }

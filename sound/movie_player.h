@@ -51,8 +51,8 @@ bool RestartMovie(EngineState& state);
 // Draws the frames that are due by the sound's clock (only the latest of them). True while the movie
 // still runs: its picture or its sound has not ended.
 bool AdvanceMovie(EngineState& state);
-// Plays the movie to its end, pumping messages; a left click ends it when `clickStops`. True when it was
-// clicked away.
+// Plays the movie to its end, pumping messages; a click (left button release, Space, Enter) ends it when
+// `clickStops`. True when it was clicked away.
 bool WaitForMovie(EngineState& state, bool clickStops);
 // Stops the picture and the sound and takes the frame off the top of the window picture (a frame shown
 // lies over everything else until then). With `keepFrame` the last frame shown is drawn into the display

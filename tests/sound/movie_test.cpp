@@ -121,6 +121,7 @@ TEST(Movies, AClickEndsTheMovieOnlyWhenTheCommandAllowsIt) {
     struct Case {
         const char* command;
         bool clickStops;
+        const char* input = "click 10 10";  // Enter and Space are clicks too
     } cases[] = {
         {"mpegplay \"m.avi\",1", true},
         {"mpegplay \"m.avi\",0", false},
@@ -129,15 +130,19 @@ TEST(Movies, AClickEndsTheMovieOnlyWhenTheCommandAllowsIt) {
         {"movie \"m.avi\",click", true},
         {"movie \"m.avi\"", false},
         {"mpegplay2 %2,\"m.avi\",1", true},
+        {"mpegplay \"m.avi\",1", true, "key Return"},
+        {"movie \"m.avi\",click", true, "char space"},
+        {"avi \"m.avi\",0", false, "key Return"},
+        {"mpegplay \"m.avi\",1", false, "rclick 10 10"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(std::string(c.command) + " / " + c.input);
         GameFolder game;
         WriteRedBlue(game);
         game.Write("0.txt", std::string("*define\ngame\n*start\nresettimer\n") + c.command + "\ngettimer %1\nend\n");
         EngineRunOptions options;
         options.dumpVars = true;
-        options.events = "+" + std::to_string(kGameStartMs + 300) + " click 10 10\n";
+        options.events = "+" + std::to_string(kGameStartMs + 300) + " " + c.input + "\n";
         const EngineRun run = RunEngineHeadless(game, options);
         ASSERT_EQ(run.exitStatus, 0) << run.stdoutText << run.stderrText;
         const int ms = DumpedNumber(run.varsText, 1);
