@@ -27,7 +27,7 @@ static_assert(sizeof(ImWchar) == sizeof(uint16_t), "the atlas ranges are kept as
 
 }  // namespace
 
-float LoadImGuiFonts(ImGuiIO& io, const uint16_t* ranges, float pixels) {
+float LoadImGuiFonts(ImGuiIO& io, const uint16_t* ranges, float pixels, float secondPixels) {
     const auto* glyphs = reinterpret_cast<const ImWchar*>(ranges);
     if (LooksLikeFont(kImGuiJapaneseFontPath)) {
         ImFontConfig config;
@@ -35,7 +35,10 @@ float LoadImGuiFonts(ImGuiIO& io, const uint16_t* ranges, float pixels) {
         config.OversampleH = 1;
         config.OversampleV = 1;
         config.PixelSnapH = true;
-        if (io.Fonts->AddFontFromFileTTF(kImGuiJapaneseFontPath, pixels, &config, glyphs) && io.Fonts->Build()) {
+        bool added = io.Fonts->AddFontFromFileTTF(kImGuiJapaneseFontPath, pixels, &config, glyphs) != nullptr;
+        if (added && secondPixels > 0.0f)
+            added = io.Fonts->AddFontFromFileTTF(kImGuiJapaneseFontPath, secondPixels, &config, glyphs) != nullptr;
+        if (added && io.Fonts->Build()) {
             return pixels;
         }
         io.Fonts->Clear();

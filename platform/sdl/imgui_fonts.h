@@ -19,8 +19,9 @@ inline constexpr const char* kImGuiJapaneseFontPath = "/usr/share/fonts/opentype
 
 // Adds the Japanese face (or, when it is missing or damaged, ImGui's built-in font) to the context's atlas
 // with the glyph ranges given (pairs of first and last character, then 0) at `pixels`, and builds it.
-// Returns the font's pixel size.
-float LoadImGuiFonts(ImGuiIO& io, const uint16_t* ranges, float pixels);
+// With `secondPixels` above 0 the Japanese face is added a second time at that size (Fonts[1]; none when
+// the face is missing). Returns the first font's pixel size.
+float LoadImGuiFonts(ImGuiIO& io, const uint16_t* ranges, float pixels, float secondPixels = 0.0f);
 
 // Appends the characters of UTF-8 text that a 16-bit glyph range can name (from U+0020) to `out`.
 void AddCodePoints(std::string_view utf8, std::vector<uint32_t>& out);

@@ -182,7 +182,9 @@ void MenuBarUi::CoverLabels() {
     }
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    if (wanted == atlasCodePoints_) {
+    // The text field gets the face at its own size: the bar's small font scaled up would look soft.
+    const float fieldPixels = fieldShown_ ? fieldFontPixels_ : builtFieldFontPixels_;
+    if (wanted == atlasCodePoints_ && fieldPixels == builtFieldFontPixels_) {
         return;
     }
     Select();
@@ -190,7 +192,8 @@ void MenuBarUi::CoverLabels() {
     std::vector<uint16_t> ranges = RangesOf(wanted);
     ImGui_ImplSDLRenderer_DestroyFontsTexture();
     io.Fonts->Clear();
-    LoadImGuiFonts(io, ranges.data(), kJapaneseFontPixels);
+    LoadImGuiFonts(io, ranges.data(), kJapaneseFontPixels, fieldPixels);
+    builtFieldFontPixels_ = io.Fonts->Fonts.Size > 1 ? fieldPixels : 0.0f;
     ImGui_ImplSDLRenderer_CreateFontsTexture();
     atlasCodePoints_ = std::move(wanted);
     atlasRanges_ = std::move(ranges);

@@ -105,15 +105,15 @@ public:
     // Whether a slider, list or check box changed since the last call.
     bool TakeDialogChange() { return std::exchange(dialogChanged_, false); }
     // The text field of `textfield`, drawn by the same frames over the picture at `windowRect` (window units)
-    // with the bar's font scaled by `fontScale`. While it is shown, Feed takes typed text and keys for it
-    // (the platform keeps Tab, Return and Escape for the engine). Text Shift-JIS, at most 255 bytes.
+    // with the Japanese face built at `fontPixels` (window units, rounded; the bar's font scaled up when the
+    // face is missing). While it is shown, Feed takes typed text and keys for it (the platform keeps Tab,
+    // Return and Escape for the engine). Text Shift-JIS, at most 255 bytes. Called outside frames.
     void BeginTextField(std::string_view sjisText);
     void EndTextField();
     bool TextFieldShown() const { return fieldShown_; }
-    void PlaceTextField(PixelRect windowRect, float fontScale) {
-        fieldRect_ = windowRect;
-        fieldFontScale_ = fontScale;
-    }
+    void PlaceTextField(PixelRect windowRect, float fontPixels);
+    // The pixel size of the font the field's text is drawn with, before any scaling (for tests).
+    float TextFieldFontPixels() const;
     std::string TextFieldText() const;
     void SetTextFieldText(std::string_view sjisText);
     void FocusTextField() { focusField_ = true; }
@@ -189,6 +189,8 @@ private:
     std::vector<char> fieldBuffer_;  // UTF-8, the field's text
     PixelRect fieldRect_;
     float fieldFontScale_ = 1.0f;
+    float fieldFontPixels_ = 0.0f;       // the size the field asks for, rounded; 0 before any field
+    float builtFieldFontPixels_ = 0.0f;  // the size of the atlas's second font, 0 while it has none
     bool focusField_ = false;        // the field takes the keyboard next frame
     bool caretToEnd_ = false;        // the field's caret goes after its text when it next takes the keyboard
 };

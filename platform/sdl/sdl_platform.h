@@ -134,6 +134,9 @@ public:
     std::optional<PixelRect> MenuPopupBounds(std::string_view sjisLabel) const;
     // Where the message box drawn in the window has its button `index` (0 the left one); empty without a box.
     std::optional<PixelRect> BoxButtonBounds(int index) const;
+    // The pixel size of the font the text field's text is drawn with, before scaling (0 without the bar's
+    // frames). For tests.
+    float TextFieldFontPixels() const { return menuUi_ ? menuUi_->TextFieldFontPixels() : 0.0f; }
     // While a dialog is shown: where its box and its buttons were last drawn (window units). For tests.
     std::optional<PixelRect> DialogBounds() const {
         return menuUi_ && menuUi_->DialogShown() ? std::optional<PixelRect>(menuUi_->DialogRect()) : std::nullopt;

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,8 +20,10 @@ namespace {
 constexpr size_t kFieldSjisBytes = 255;
 // Room for 255 Shift-JIS bytes as UTF-8 (a two-byte character takes at most three) and the terminator.
 constexpr size_t kFieldBytes = kFieldSjisBytes * 3 / 2 + 4;
-// The height of the bar's font, which the field scales to the field's own size.
+// The height of the bar's font, which the field scales to the field's size when the face is missing.
 constexpr float kBarFontPixels = 12.0f;
+constexpr float kSmallestFieldFont = 6.0f;
+constexpr float kLargestFieldFont = 96.0f;
 
 // The keys that end or empty the field: the engine's, unless the input method is composing.
 bool EngineKey(SDL_Keycode sym) {
@@ -65,6 +68,18 @@ void MenuBarUi::SetTextFieldText(std::string_view sjisText) {
     focusField_ = true;
 }
 
+void MenuBarUi::PlaceTextField(PixelRect windowRect, float fontPixels) {
+    fieldRect_ = windowRect;
+    fieldFontScale_ = fontPixels / kBarFontPixels;
+    // Whole pixels, within what an atlas of the Japanese range holds comfortably.
+    fieldFontPixels_ = std::clamp(std::round(fontPixels), kSmallestFieldFont, kLargestFieldFont);
+    if (fieldShown_ && fieldFontPixels_ != builtFieldFontPixels_) CoverLabels();
+}
+
+float MenuBarUi::TextFieldFontPixels() const {
+    return builtFieldFontPixels_ > 0.0f && builtFieldFontPixels_ == fieldFontPixels_ ? builtFieldFontPixels_ : kBarFontPixels;
+}
+
 void MenuBarUi::DrawTextField() {
     if (!fieldShown_ || fieldRect_.width <= 0 || fieldRect_.height <= 0) return;
     // A plain edit control: black text on white, no frame of its own, exactly over its rectangle.
@@ -83,7 +98,9 @@ void MenuBarUi::DrawTextField() {
     if (ImGui::Begin("##vantrelle-textfield", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing)) {
-        ImGui::SetWindowFontScale(fieldFontScale_);
+        ImFont* own = builtFieldFontPixels_ > 0.0f && builtFieldFontPixels_ == fieldFontPixels_ ? ImGui::GetIO().Fonts->Fonts[1] : nullptr;
+        if (own) ImGui::PushFont(own);
+        else ImGui::SetWindowFontScale(fieldFontScale_);
         if (focusField_) {
             ImGui::SetKeyboardFocusHere();
             focusField_ = false;
@@ -105,6 +122,7 @@ void MenuBarUi::DrawTextField() {
         const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
         SDL_Rect rect{int(min.x), int(max.y), int(max.x - min.x), int(max.y - min.y)};
         SDL_SetTextInputRect(&rect);
+        if (own) ImGui::PopFont();
     }
     ImGui::End();
     ImGui::PopStyleColor(5);
@@ -124,6 +142,7 @@ void SdlPlatform::OpenTextField(const TextField& field) {
             if (menuBar_) menuUi_->SetModel(*menuBar_);
         }
     }
+    PlaceTextField();  // the field's font size first, so that the atlas is built once, with it
     if (menuUi_) menuUi_->BeginTextField(textField_->text);
     SDL_StartTextInput();
     Repaint();
@@ -176,7 +195,7 @@ void SdlPlatform::PlaceTextField() {
     rect.width = int(a.width * unitsX);
     rect.height = int(a.height * unitsY);
     const float fontPixels = float(std::max(textField_->fontHeight, 1) * unitsY);
-    menuUi_->PlaceTextField(rect, fontPixels / kBarFontPixels);
+    menuUi_->PlaceTextField(rect, fontPixels);
 }
 
 bool SdlPlatform::TextFieldTakes(const SDL_Event& sdlEvent) {

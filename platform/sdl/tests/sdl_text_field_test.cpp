@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/sdl/imgui_fonts.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/text_encoding.h"
 
@@ -140,6 +142,28 @@ TEST_F(SdlTextFieldTest, TypingIsTheFieldsAndTabReachesTheEngine) {
     EXPECT_EQ(platform_->TextFieldText(), "");
     platform_->CloseTextField();
     EXPECT_EQ(platform_->TextFieldText(), "");
+}
+
+TEST_F(SdlTextFieldTest, TextIsDrawnWithTheFaceAtTheFieldsOwnSize) {
+    if (!std::filesystem::exists(kImGuiJapaneseFontPath)) GTEST_SKIP() << "no Japanese face installed";
+    struct Case {
+        int fontHeight;
+        float pixels;  // the picture is shown at its own size: game pixels are window units
+    } cases[] = {{16, 16.0f}, {28, 28.0f}, {200, 96.0f}, {2, 6.0f}};
+    for (const Case& c : cases) {
+        Platform::TextField field;
+        field.area = {10, 20, 200, 40};
+        field.fontWidth = c.fontHeight / 2;
+        field.fontHeight = c.fontHeight;
+        field.text = Utf8ToSjis("名前");
+        ::testing::internal::CaptureStderr();
+        platform_->OpenTextField(field);
+        ::testing::internal::GetCapturedStderr();
+        Drain();
+        EXPECT_EQ(platform_->TextFieldFontPixels(), c.pixels) << c.fontHeight;
+        EXPECT_TRUE(platform_->MenuFontHas(U'名')) << c.fontHeight;
+        platform_->CloseTextField();
+    }
 }
 
 }  // namespace
