@@ -156,6 +156,7 @@ void HideGameWindow(EngineState& state) { state.platform->ShowWindow(false); }
 void ResetWindowSettings(EngineState& state) {
     state.menu.keepExtraItems = false;
     state.menu.rebuilt = false;
+    state.menu.textSpeedItem = false;
     state.playerSettings.soundOn = true;
     state.playerSettings.cdAudioOn = true;
 }

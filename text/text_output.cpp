@@ -765,7 +765,9 @@ int EffectiveTextSpeed(const EngineState& state) {
 }
 
 bool TextSpeedItemInMenu(const EngineState& state) {
-    return FindMenuItem(state.menu.bar, menu_command::kTextSpeed) != nullptr;
+    // Once a script inserted the text-speed item, the default speed is the dialog's from then on, even
+    // after a later killmenu took the item away again.
+    return state.menu.textSpeedItem;
 }
 
 void RestoreDefaultTextSpeed(EngineState& state) {

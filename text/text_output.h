@@ -69,8 +69,9 @@ void ResetTextOutput(EngineState& state);
 
 // Milliseconds per character in force: textSpeed, or the speed menu's choice when textSpeed is −1.
 int EffectiveTextSpeed(const EngineState& state);
-// Whether the menu bar holds the text-speed dialog item (40030): "!sd" and textspeeddefault then restore
-// the dialog's speed (defaultSpeeds[0]) instead of handing the speed back to the speed menu (−1).
+// Whether a script inserted the text-speed dialog item (`insertmenu ...,textspeed`): "!sd" and
+// textspeeddefault then restore the dialog's speed (defaultSpeeds[0]) instead of handing the speed back to
+// the speed menu (−1).
 bool TextSpeedItemInMenu(const EngineState& state);
 // textSpeed as "!sd" and textspeeddefault set it.
 void RestoreDefaultTextSpeed(EngineState& state);

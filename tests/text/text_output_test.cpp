@@ -11,6 +11,7 @@
 #include "graphics/scene.h"
 #include "graphics/screen_surfaces.h"
 #include "platform/text_encoding.h"
+#include "shell/main_window.h"
 #include "shell/menu_bar.h"
 #include "tests/core/in_process_engine.h"
 #include "tests/text/text_page_fixture.h"
@@ -398,13 +399,26 @@ TEST_F(TextOutputRun, WindowComesBackWithTheFirstText) {
 }
 
 TEST_F(TextOutputRun, DefaultSpeedDependsOnTheTextSpeedDialogItem) {
-    ASSERT_TRUE(Run("defaultspeed 30,20,10", "textspeed 5\n!sdあ/"));
-    EXPECT_EQ(state().textWindow.textSpeed, -1);
-    platform::MenuItem item;
-    item.command = menu_command::kTextSpeed;
-    state().menu.bar.items.push_back(item);
-    ASSERT_TRUE(Run("defaultspeed 30,20,10", "textspeed 5\ntextspeeddefault"));
-    EXPECT_EQ(state().textWindow.textSpeed, 30);
+    // The dialog's speed once a script inserted the text-speed item (even when killmenu took it away
+    // again), else the speed menu's choice (-1).
+    const struct {
+        const char* menu;
+        int speed;
+    } cases[] = {
+        {"", -1},
+        {"resetmenu\ninsertmenu \"速度\",textspeed", 30},
+        {"resetmenu\ninsertmenu \"速度\",textspeed\nkillmenu 0", 30},
+        {"resetmenu\ninsertmenu \"終了\",end", -1},
+    };
+    for (const auto& c : cases) {
+        const std::string define = std::string("defaultspeed 30,20,10\n") + c.menu;
+        ResetWindowSettings(state());  // as a restart does before the define block runs again
+        ASSERT_TRUE(Run(define, "textspeed 5\n!sdあ/")) << c.menu;
+        EXPECT_EQ(state().textWindow.textSpeed, c.speed) << c.menu;
+        ResetWindowSettings(state());
+        ASSERT_TRUE(Run(define, "textspeed 5\ntextspeeddefault")) << c.menu;
+        EXPECT_EQ(state().textWindow.textSpeed, c.speed) << c.menu;
+    }
     ASSERT_TRUE(Run("", "mov %3,7\n!s%3あ/"));
     EXPECT_EQ(state().textWindow.textSpeed, 7);
 }
