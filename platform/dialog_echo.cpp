@@ -17,8 +17,10 @@ std::string DialogEchoLine(const Dialog& dialog) {
             for (size_t i = 0; i < field.items.size(); ++i) line += (i ? "|" : "") + SjisToUtf8(field.items[i]);
             line += "}";
         }
-        if (field.kind == DialogField::Kind::Slider || field.kind == DialogField::Kind::List)
-            line += " " + std::to_string(field.value);
+        const bool slider = field.kind == DialogField::Kind::Slider;
+        if (slider && !field.leftEnd.empty()) line += " " + SjisToUtf8(field.leftEnd);
+        if (slider || field.kind == DialogField::Kind::List) line += " " + std::to_string(field.value);
+        if (slider && !field.rightEnd.empty()) line += " " + SjisToUtf8(field.rightEnd);
     }
     line += "\n";
     return line;

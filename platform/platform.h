@@ -106,6 +106,7 @@ struct DialogField {
     std::vector<std::string> items;  // List entries, Shift-JIS; value -1 while none is chosen
     bool dropDown = false;           // List: one line that opens to show the entries, not an open list
     int width = 0, height = 0;       // Edit: the field's size in dialog pixels; 0 keeps the usual size
+    std::string leftEnd, rightEnd;   // Slider (not upright): Shift-JIS words at its two ends; may be empty
 };
 inline DialogField DialogLabel(std::string sjisText) {
     DialogField field;
@@ -127,7 +128,8 @@ struct Dialog {
     std::function<void(const Dialog&)> onChange;
 };
 // The line ShowDialog writes to stderr (UTF-8, ending in a line feed): "[CAPTION]", then each field's label,
-// an edit field's text in quotes, a list's entries as " {ENTRY|ENTRY|...}", a slider's or list's value.
+// an edit field's text in quotes, a list's entries as " {ENTRY|ENTRY|...}", a slider's or list's value
+// (a slider's value between the words at its ends).
 std::string DialogEchoLine(const Dialog& dialog);
 // What ShowDialog returns besides a button index.
 inline constexpr int kDialogCancelled = -1;  // Escape or the dialog's close box

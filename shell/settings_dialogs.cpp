@@ -74,8 +74,9 @@ void RunTextSpeedDialog(EngineState& state) {
     slider.minimum = low;
     slider.maximum = high;
     slider.value = std::clamp(state.textWindow.textSpeed, low, high);
+    slider.leftEnd = platform::Utf8ToSjis("速い");
+    slider.rightEnd = platform::Utf8ToSjis("遅い");
     dialog.fields.push_back(std::move(slider));
-    dialog.fields.push_back(platform::DialogLabel(platform::Utf8ToSjis("速い ←→ 遅い")));
     dialog.buttons.push_back("OK");
     state.platform->ShowDialog(dialog);
     state.textWindow.textSpeed = dialog.fields[1].value;

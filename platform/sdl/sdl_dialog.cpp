@@ -62,7 +62,7 @@ void MenuBarUi::BeginDialog(Dialog& dialog) {
 std::string MenuBarUi::DialogText() const {
     std::string sjis = dialog_->caption;
     for (const DialogField& field : dialog_->fields) {
-        sjis += field.label + field.text;
+        sjis += field.label + field.text + field.leftEnd + field.rightEnd;
         for (const std::string& item : field.items) sjis += item;
     }
     for (const std::string& button : dialog_->buttons) sjis += button;
@@ -157,8 +157,17 @@ void MenuBarUi::DrawDialogField(size_t index) {
                 dialogChanged_ = true;
             }
         } else {
+            if (!field.leftEnd.empty()) {
+                ImGui::AlignTextToFramePadding();
+                ImGui::TextUnformatted(SjisToUtf8(field.leftEnd).c_str());
+                ImGui::SameLine();
+            }
             ImGui::SetNextItemWidth(260);
             if (ImGui::SliderInt("##slider", &field.value, field.minimum, field.maximum, "")) dialogChanged_ = true;
+            if (!field.rightEnd.empty()) {
+                ImGui::SameLine();
+                ImGui::TextUnformatted(SjisToUtf8(field.rightEnd).c_str());
+            }
         }
         break;
     case DialogField::Kind::List: {

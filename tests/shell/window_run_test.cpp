@@ -54,7 +54,7 @@ TEST(WindowRun, DialogItemsOpenTheirDialogs) {
     EXPECT_EQ(run.stderrText.substr(0, run.stderrText.find("vantrelle:")),
               "[ＣＤドライブ選択] {デフォルト} 0\n"
               "[ボリュームの設定] ボイス 0 効果音 0 ＢＧＭ 0\n"
-              "[文字表示設定] 表示速度 20 速い ←→ 遅い\n"
+              "[文字表示設定] 表示速度 速い 20 遅い\n"
               "[数値入力] \"\"\n"
               "[数値入力] 7 \"\"\n");
     EXPECT_NE(run.varsText.find("%7=-3\n"), std::string::npos) << run.varsText;
