@@ -25,6 +25,9 @@ constexpr int kMaxParenDepth = 100;
 constexpr int kMaxValueDepth = 100;
 constexpr int kMaxExpressionNesting = 100;
 constexpr uint32_t kMaxCompiledOps = ExpressionCache::kMaxOps;
+// A kept array element names its array by number and place in the array table in one value.
+constexpr int32_t kMaxKeptArrayNumber = 1 << 19;
+static_assert(kMaxArrays <= 1 << 12);
 
 enum class Op : uint8_t { None, Add, Sub, Mul, Div, Mod };
 
@@ -68,6 +71,7 @@ private:
     }
     void CloseLevel();
     int32_t ReadOperand(int32_t& pos, bool negate);
+    bool RecordArrayElement(int32_t from, bool negate);
 
     EngineState& state_;
     const char* data_;
@@ -183,13 +187,55 @@ int32_t Evaluator::ReadOperand(int32_t& pos, bool negate) {
     }
     // A numeric alias stands for the same value for the life of the script image.
     const bool alias = !(*p == '%' || *p == '?' || *p == '+' || *p == '-' || IsAsciiDigit(uint8_t(*p)));
+    const int32_t from = pos;
     state_.scriptPos = pos;
     const uint32_t value = uint32_t(ReadNumber(state_));
     pos = state_.scriptPos;
     const int32_t result = negate ? int32_t(0u - value) : int32_t(value);
     if (alias) Record(CompiledOp::Const, result);
+    else if (*p == '?' && recordable_ && !DebugTracing(state_)) recordable_ = RecordArrayElement(from, negate);
     else recordable_ = false;
     return result;
+}
+
+// After an array element ?n[i]... starting at `from` was read: its program, when the array's number is a
+// literal and each index is a literal or a kept expression (just read, so kept unless it cannot be): the
+// indices' programs, then the element. False when it cannot be kept.
+bool Evaluator::RecordArrayElement(int32_t from, bool negate) {
+    const char* p = data_ + from + 1;
+    if (!IsAsciiDigit(uint8_t(*p))) return false;
+    int32_t number = 0;
+    while (IsAsciiDigit(uint8_t(*p)) && number < kMaxKeptArrayNumber) number = number * 10 + (*p++ - '0');
+    if (IsAsciiDigit(uint8_t(*p)) || number >= kMaxKeptArrayNumber) return false;
+    const ArrayVar* array = state_.vars.arrays.Find(number);
+    if (!array) return false;
+    int groups = 0;
+    while (true) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p != '[') break;
+        const int32_t start = int32_t(p + 1 - data_);
+        // The index reader takes up to nine digits right before the ']' in place.
+        const char* q = p + 1;
+        int32_t literal = 0;
+        while (IsAsciiDigit(uint8_t(*q)) && q - (p + 1) < 9) literal = literal * 10 + (*q++ - '0');
+        if (q != p + 1 && *q == ']') {
+            Record(CompiledOp::Const, literal);
+            p = q;
+        } else {
+            const ExpressionCache::Entry* index = state_.script.expressions.Find(start);
+            if (!index) return false;
+            for (uint32_t k = 0; k < index->opCount; ++k) Record(index->ops[k].kind, index->ops[k].value);
+            p = data_ + index->end;
+            while (*p == ' ' || *p == '\t') ++p;
+        }
+        if (*p != ']') return false;
+        ++p;
+        ++groups;
+    }
+    if (groups != array->dimensions) return false;
+    Record(CompiledOp::ArrayElement, number << 12 | int32_t(array - state_.vars.arrays.arrays.data()));
+    if (negate) Record(CompiledOp::Neg);
+    return recordable_;
 }
 
 int32_t Evaluator::Run() {
@@ -325,8 +371,9 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Runs a kept program. False when it meets a division or remainder by zero or an indirect index outside
-// the table: the text is then read again, which reports it exactly as the first reading would.
+// Runs a kept program. False when it meets a division or remainder by zero, an indirect index outside the
+// table or an array index outside its array: the text is then read again, which reports it exactly as the
+// first reading would.
 bool RunCompiled(const EngineState& state, const CompiledOp* ops, uint32_t count, int32_t& result) {
     int32_t stack[kMaxValueDepth];
     int depth = 0;
@@ -335,6 +382,23 @@ bool RunCompiled(const EngineState& state, const CompiledOp* ops, uint32_t count
         switch (op.kind) {
         case CompiledOp::Const: stack[depth++] = op.value; continue;
         case CompiledOp::Var: stack[depth++] = state.vars.num[size_t(op.value)]; continue;
+        case CompiledOp::ArrayElement: {
+            // Indices outside the array (or an array table that changed): the text is read again.
+            const auto& arrays = state.vars.arrays.arrays;
+            const size_t place = size_t(op.value & 0xFFF);
+            if (place >= arrays.size() || arrays[place].number != op.value >> 12) return false;
+            const ArrayVar& array = arrays[place];
+            depth -= array.dimensions;
+            size_t offset = 0;
+            for (int d = 0; d < array.dimensions; ++d) {
+                const int32_t i = stack[depth + d];
+                const int32_t max = array.maxIndex[size_t(d)];
+                if (i < 0 || i > max) return false;
+                offset = offset * size_t(max + 1) + size_t(i);
+            }
+            stack[depth++] = array.elements[offset];
+            continue;
+        }
         case CompiledOp::Indirect:
             // An index outside the table: the text is read again, which reports it.
             if (stack[depth - 1] < 0 || stack[depth - 1] >= kVariableCount) return false;

@@ -2,8 +2,11 @@
 // statement run again (a loop body, a subroutine) does not tokenise its expression again.
 //
 // Only expressions whose every operand is a literal, a numeric alias (constant once defined), a numeric
-// variable named by a literal index (%12) or by the variable of a literal index (%%12) are kept; their reading can neither fail nor trace anything, so
-// running the program gives exactly what reading the text gives. The cache lives in the script image and
+// variable named by a literal index (%12) or through one (%%12), or an element of an array named by a
+// literal number whose indices are such expressions (arrays are never taken back), are kept, and only while
+// reads are not traced. Running such a program gives exactly what reading the text gives; where reading
+// could fail (a division by zero, an index outside its table or array) the program gives up and the text is
+// read again, which reports it as the first reading would. The cache lives in the script image and
 // goes with it when the script is loaded again. It is direct-mapped with a fixed number of slots, so its
 // memory is bounded (about half a megabyte) and a script that runs each line once pays only a copy.
 #pragma once
@@ -15,9 +18,11 @@
 namespace vantrelle {
 
 struct CompiledOp {
-    enum Kind : uint8_t { Const, Var, Add, Sub, Mul, Div, Mod, Neg, Indirect };
+    enum Kind : uint8_t { Const, Var, Add, Sub, Mul, Div, Mod, Neg, Indirect, ArrayElement };
     Kind kind = Const;
-    int32_t value = 0;  // Const: the value; Var: the variable index; Indirect: replaces an index by its variable
+    // Const: the value; Var: the variable index; Indirect: replaces an index by its variable; ArrayElement:
+    // the array's number * 4096 + its place in the array table, replacing its indices by the element.
+    int32_t value = 0;
 };
 
 class ExpressionCache {

@@ -170,7 +170,8 @@ TEST(ReadCondition, ChecksTheFileAndLabelLogs) {
 namespace vantrelle {
 namespace {
 
-// A random expression of literals, variables, aliases, operators and parentheses (sometimes malformed).
+// A random expression of literals, variables, aliases, array elements, operators and parentheses
+// (sometimes malformed, sometimes with an index outside its array).
 std::string RandomExpression(std::mt19937& random, int depth = 0) {
     std::string text;
     const int terms = 1 + int(random() % 4);
@@ -180,11 +181,13 @@ std::string RandomExpression(std::mt19937& random, int depth = 0) {
             text += kOps[random() % 7];
         }
         if (random() % 5 == 0) text += "-";
-        switch (random() % (depth < 3 ? 5 : 4)) {
+        switch (random() % (depth < 3 ? 7 : 4)) {
         case 0: text += std::to_string(random() % 100); break;
         case 1: text += "%" + std::to_string(random() % 4); break;
         case 2: text += (random() % 2) ? "k" : "%%1"; break;
         case 3: text += std::to_string(int(random() % 2000) - 1000); break;
+        case 4: text += "?1[" + (random() % 2 ? std::to_string(random() % 4) : RandomExpression(random, depth + 1)) + "]"; break;
+        case 5: text += "?0[" + std::to_string(random() % 3) + "][" + RandomExpression(random, depth + 1) + " ]"; break;
         default: text += "(" + RandomExpression(random, depth + 1) + ")"; break;
         }
         if (random() % 6 == 0) text += " ";
@@ -210,13 +213,27 @@ TEST(ReadExpression, AKeptExpressionGivesWhatReadingItAgainGives) {
         InProcessEngine fresh;
         for (InProcessEngine* engine : {&kept, &fresh}) {
             engine->state().aliases.numbers.emplace("k", 9);
+            ArrayVar square;  // ?0[2][2]
+            square.dimensions = 2;
+            square.maxIndex[0] = square.maxIndex[1] = 2;
+            square.elements.assign(9, 0);
+            ArrayVar row;  // ?1[3]
+            row.number = 1;
+            row.dimensions = 1;
+            row.maxIndex[0] = 3;
+            row.elements.assign(4, 0);
+            engine->state().vars.arrays.Add(square);
+            engine->state().vars.arrays.Add(row);
             engine->SetScript(text);
         }
         for (int round = 0; round < 3; ++round) {
             // The variables change between rounds, so a kept program must read them again.
             for (InProcessEngine* engine : {&kept, &fresh}) {
                 for (int v = 0; v < 4; ++v) engine->state().vars.num[size_t(v)] = int32_t(random() % 7) - 3 + round;
+                for (ArrayVar& array : engine->state().vars.arrays.arrays)
+                    for (int32_t& e : array.elements) e = int32_t(random() % 9) - 2;
             }
+            fresh.state().vars.arrays.arrays = kept.state().vars.arrays.arrays;
             fresh.SetScript(text);  // a new image: nothing kept
             fresh.state().vars.num = kept.state().vars.num;
             ASSERT_EQ(Outcome(kept), Outcome(fresh)) << text << " (round " << round << ")";
@@ -231,7 +248,7 @@ TEST(ReadExpression, OnlyExpressionsOfConstantsAndPlainVariablesAreKept) {
         const char* text;
         bool kept;
     } cases[] = {{"1+2*3", true}, {"%0*3 mod 7", true}, {"-(k+%12)", true}, {"%%1+1", true},
-                 {"?0", false},   {"% 1", false},         {"1/%0", true},     {"%k", false}};
+                 {"?0", true},   {"% 1", false},         {"1/%0", true},     {"%k", false}};
     for (const auto& c : cases) {
         InProcessEngine engine;
         engine.state().aliases.numbers.emplace("k", 3);
