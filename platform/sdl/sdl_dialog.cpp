@@ -147,6 +147,8 @@ void MenuBarUi::DrawDialogField(size_t index) {
         break;
     }
     case DialogField::Kind::Slider:
+        // Every upright slider's caption sits on the same baseline, whichever stands first in the row.
+        if (!label.empty() && field.vertical) ImGui::AlignTextToFramePadding();
         if (!label.empty()) ImGui::TextUnformatted(label.c_str());
         if (field.vertical) {
             // ImGui puts the maximum at the top; these sliders have their minimum there.
@@ -247,14 +249,22 @@ void MenuBarUi::DrawDialog() {
             if (dialog_->fields[i].kind == DialogField::Kind::Edit) lastEdit = i;
         const bool beside = dialog_->buttonsBesideEdit > 0 && lastEdit < dialog_->fields.size();
         bool previousVertical = false;
+        float rowTop = 0.0f;
         for (size_t i = 0; i < dialog_->fields.size(); ++i) {
             const DialogField& field = dialog_->fields[i];
             const bool vertical = field.kind == DialogField::Kind::Slider && field.vertical;
-            // Upright sliders stand side by side, as a mixer's do.
-            if (vertical && previousVertical) ImGui::SameLine();
+            // Upright sliders stand side by side, as a mixer's do, their captions and tops on one line:
+            // SameLine alone would drop each later group by the text baseline of the one before.
+            if (vertical && previousVertical) {
+                ImGui::SameLine();
+                ImGui::SetCursorPosY(rowTop);
+            } else if (vertical) {
+                rowTop = ImGui::GetCursorPosY();
+            }
             if (vertical) ImGui::BeginGroup();
             DrawDialogField(i);
             if (vertical) ImGui::EndGroup();
+            Remember(false, kDialogFieldBoundsBase - static_cast<int>(i), {});
             previousVertical = vertical;
             if (beside && i == lastEdit) {
                 // The buttons end the margin short of the box's right edge, on the field's row.

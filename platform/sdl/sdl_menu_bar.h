@@ -36,6 +36,8 @@ public:
     // Height of the bar in window units: the Japanese font's 12 pixels and 4 units of padding above and
     // below, the height of the original window system's menu bar.
     static constexpr int kBarHeight = 20;
+    // The bounds of the bar's items are kept by command; dialog buttons by -1, -2 …, fields from here down.
+    static constexpr int kDialogFieldBoundsBase = -1000;
 
     // The face for Japanese labels, used when it is installed; ImGui's own Latin font otherwise.
     static constexpr const char* kJapaneseFontPath = kImGuiJapaneseFontPath;
@@ -102,6 +104,10 @@ public:
     // Where the last frame drew the dialog and its buttons (window units), for tests.
     PixelRect DialogRect() const { return dialogRect_; }
     std::optional<PixelRect> DialogButtonRect(int index) const { return DialogShown() ? ItemBounds(-1 - index) : std::nullopt; }
+    // Where field `index` (an upright slider: its caption and slider together) was last drawn.
+    std::optional<PixelRect> DialogFieldRect(int index) const {
+        return DialogShown() ? ItemBounds(kDialogFieldBoundsBase - index) : std::nullopt;
+    }
     // Whether a slider, list or check box changed since the last call.
     bool TakeDialogChange() { return std::exchange(dialogChanged_, false); }
     // The text field of `textfield`, drawn by the same frames over the picture at `windowRect` (window units)

@@ -144,6 +144,9 @@ public:
     std::optional<PixelRect> DialogButtonBounds(int index) const {
         return menuUi_ ? menuUi_->DialogButtonRect(index) : std::nullopt;
     }
+    std::optional<PixelRect> DialogFieldBounds(int index) const {
+        return menuUi_ ? menuUi_->DialogFieldRect(index) : std::nullopt;
+    }
     // Called on every round of a message box drawn in the window (tests answer it as a player would).
     std::function<void()> onBoxRound;
     // Whether the bar's font holds a glyph for the character (false without a bar). For tests.

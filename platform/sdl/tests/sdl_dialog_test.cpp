@@ -146,5 +146,38 @@ TEST_F(SdlDialogTest, AskedSizesHoldForTheBoxItsFieldAndTheButtonBesideIt) {
     }
 }
 
+TEST_F(SdlDialogTest, UprightSlidersStandInOneRowWithTheirTopsLevel) {
+    Dialog dialog;
+    dialog.caption = Utf8ToSjis("ボリュームの設定");
+    for (const char* label : {"ボイス", "効果音", "ＢＧＭ"}) {
+        DialogField slider;
+        slider.kind = DialogField::Kind::Slider;
+        slider.vertical = true;
+        slider.label = Utf8ToSjis(label);
+        slider.minimum = 0;
+        slider.maximum = 100;
+        dialog.fields.push_back(slider);
+    }
+    dialog.buttons.push_back("OK");
+    std::optional<PixelRect> fields[3];
+    int rounds = 0;
+    platform_->onBoxRound = [&] {
+        if (++rounds != 3) return;
+        for (int i = 0; i < 3; ++i) fields[i] = platform_->DialogFieldBounds(i);
+        SDL_Event e = Key(SDL_KEYDOWN, SDLK_ESCAPE);
+        SDL_PushEvent(&e);
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(platform_->ShowDialog(dialog), kDialogCancelled);
+    ::testing::internal::GetCapturedStderr();
+    platform_->onBoxRound = nullptr;
+    ASSERT_TRUE(fields[0] && fields[1] && fields[2]);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(fields[i]->y, fields[0]->y) << i;
+        EXPECT_EQ(fields[i]->height, fields[0]->height) << i;
+        EXPECT_GE(fields[i]->x, fields[i - 1]->x + fields[i - 1]->width) << i;
+    }
+}
+
 }  // namespace
 }  // namespace vantrelle::platform
