@@ -16,8 +16,9 @@
 namespace vantrelle::platform {
 namespace {
 
-// Room for 255 Shift-JIS bytes as UTF-8 (a two-byte character takes at most three) and the terminator.
-constexpr size_t kEditBytes = 255 * 3 / 2 + 4;
+// Room for 255 Shift-JIS bytes as UTF-8 (a half-width katakana takes one byte there and three here) and
+// the terminator.
+constexpr size_t kEditBytes = 255 * 3 + 1;
 
 }  // namespace
 

@@ -18,8 +18,9 @@ namespace vantrelle::platform {
 namespace {
 
 constexpr size_t kFieldSjisBytes = 255;
-// Room for 255 Shift-JIS bytes as UTF-8 (a two-byte character takes at most three) and the terminator.
-constexpr size_t kFieldBytes = kFieldSjisBytes * 3 / 2 + 4;
+// Room for 255 Shift-JIS bytes as UTF-8 (a half-width katakana takes one byte there and three here) and
+// the terminator.
+constexpr size_t kFieldBytes = kFieldSjisBytes * 3 + 1;
 // The height of the bar's font, which the field scales to the field's size when the face is missing.
 constexpr float kBarFontPixels = 12.0f;
 constexpr float kSmallestFieldFont = 6.0f;

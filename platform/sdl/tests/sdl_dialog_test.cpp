@@ -92,6 +92,17 @@ TEST_F(SdlDialogTest, EscapeCancelsAndBackspaceEdits) {
     EXPECT_EQ(Answer(dialog, {Text("x"), Key(SDL_KEYDOWN, SDLK_ESCAPE), Key(SDL_KEYUP, SDLK_ESCAPE)}), kDialogCancelled);
 }
 
+TEST_F(SdlDialogTest, TheFieldHoldsTwoHundredAndFiftyFiveHalfWidthKatakana) {
+    // One Shift-JIS byte each, three in UTF-8: the field must not run out of room at a third of its length.
+    Dialog dialog = InputDialog();
+    std::vector<SDL_Event> events;
+    for (int i = 0; i < 26; ++i) events.push_back(Text("ｱｱｱｱｱｱｱｱｱｱ"));
+    events.push_back(Key(SDL_KEYDOWN, SDLK_RETURN));
+    events.push_back(Key(SDL_KEYUP, SDLK_RETURN));
+    EXPECT_EQ(Answer(dialog, events), 0);
+    EXPECT_EQ(dialog.fields[1].text, std::string(255, '\xB1'));
+}
+
 TEST_F(SdlDialogTest, ListsOpenAndCloseKeepingTheirChoice) {
     for (const bool dropDown : {false, true}) {
         Dialog dialog;

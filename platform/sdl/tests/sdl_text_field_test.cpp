@@ -144,6 +144,21 @@ TEST_F(SdlTextFieldTest, TypingIsTheFieldsAndTabReachesTheEngine) {
     EXPECT_EQ(platform_->TextFieldText(), "");
 }
 
+TEST_F(SdlTextFieldTest, TheFieldHoldsTwoHundredAndFiftyFiveHalfWidthKatakana) {
+    Platform::TextField field;
+    field.area = {10, 20, 200, 24};
+    field.fontWidth = 8;
+    field.fontHeight = 16;
+    ::testing::internal::CaptureStderr();
+    platform_->OpenTextField(field);
+    ::testing::internal::GetCapturedStderr();
+    Drain();
+    for (int i = 0; i < 26; ++i) Text("ｱｱｱｱｱｱｱｱｱｱ");
+    Drain();
+    EXPECT_EQ(platform_->TextFieldText(), std::string(255, '\xB1'));
+    platform_->CloseTextField();
+}
+
 TEST_F(SdlTextFieldTest, TextIsDrawnWithTheFaceAtTheFieldsOwnSize) {
     if (!std::filesystem::exists(kImGuiJapaneseFontPath)) GTEST_SKIP() << "no Japanese face installed";
     struct Case {
