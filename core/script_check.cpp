@@ -3,6 +3,7 @@
 #include "core/script_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -414,8 +415,13 @@ int CheckGameScript(const std::string& gameFolder, std::FILE* out) {
     auto state = std::make_unique<EngineState>();
     RegisterAllCommands(*state);
     std::vector<ScriptProblem> problems = CheckScript(image, state->commands, gameFolder);
-    if (image.unconvertibleAt >= 0)
-        problems.insert(problems.begin(), {image.unconvertibleAt, "a character that Shift-JIS cannot hold"});
+    if (image.unconvertibleAt >= 0) {
+        // Named as the run's error box names it, so the author knows which character to replace.
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(image.unconvertibleCode));
+        problems.insert(problems.begin(),
+                        {image.unconvertibleAt, std::string("a character that Shift-JIS cannot hold (") + code + ")"});
+    }
     for (const ScriptProblem& p : problems) {
         const ScriptLocation at = LocateScriptPosition(image, p.position);
         std::fprintf(out, "%s:%d: %s\n", at.fileName.c_str(), at.line, p.message.c_str());

@@ -98,6 +98,14 @@ TEST(ScriptCheck, CleanGameIsSilent) {
     EXPECT_EQ(run.stdoutText, "");
 }
 
+TEST(ScriptCheck, NamesTheUtf8CharacterShiftJisCannotHold) {
+    GameFolder game;
+    game.WriteBytes("0.txt", "*define\ngame\n*start\nbg white,1\n\xED\x95\x9C\xE3\x80\x82@\nend\n");
+    const EngineRun run = Check(game);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.stdoutText, "0.txt:5: a character that Shift-JIS cannot hold (U+D55C)\n");
+}
+
 TEST(ScriptCheck, ReadsTheScrambledForm) {
     GameFolder game;
     std::string bytes = "*define\ngame\n*start\nfrob\nend\n";
