@@ -374,6 +374,33 @@ namespace {
 // Runs a kept program. False when it meets a division or remainder by zero, an indirect index outside the
 // table or an array index outside its array: the text is then read again, which reports it exactly as the
 // first reading would.
+// Replaces the index (Indirect) or indices (ArrayElement) on top of the stack by the variable or element
+// they name; false when the program cannot read it (an index outside its table or array, or an array table
+// that changed). Kept out of line: the common programs hold neither.
+[[gnu::noinline]] bool RunIndexOp(const EngineState& state, const CompiledOp& op, int32_t* stack, int& depth) {
+    if (op.kind == CompiledOp::Indirect) {
+        int32_t& index = stack[depth - 1];
+        if (index < 0 || index >= kVariableCount) return false;
+        index = state.vars.num[size_t(index)];
+        return true;
+    }
+    const int32_t value = op.value;
+    const auto& arrays = state.vars.arrays.arrays;
+    const size_t place = size_t(value & 0xFFF);
+    if (place >= arrays.size() || arrays[place].number != value >> 12) return false;
+    const ArrayVar& array = arrays[place];
+    depth -= array.dimensions;
+    size_t offset = 0;
+    for (int d = 0; d < array.dimensions; ++d) {
+        const int32_t i = stack[depth + d];
+        const int32_t max = array.maxIndex[size_t(d)];
+        if (i < 0 || i > max) return false;
+        offset = offset * size_t(max + 1) + size_t(i);
+    }
+    stack[depth++] = array.elements[offset];
+    return true;
+}
+
 bool RunCompiled(const EngineState& state, const CompiledOp* ops, uint32_t count, int32_t& result) {
     int32_t stack[kMaxValueDepth];
     int depth = 0;
@@ -382,30 +409,12 @@ bool RunCompiled(const EngineState& state, const CompiledOp* ops, uint32_t count
         switch (op.kind) {
         case CompiledOp::Const: stack[depth++] = op.value; continue;
         case CompiledOp::Var: stack[depth++] = state.vars.num[size_t(op.value)]; continue;
-        case CompiledOp::ArrayElement: {
-            // Indices outside the array (or an array table that changed): the text is read again.
-            const auto& arrays = state.vars.arrays.arrays;
-            const size_t place = size_t(op.value & 0xFFF);
-            if (place >= arrays.size() || arrays[place].number != op.value >> 12) return false;
-            const ArrayVar& array = arrays[place];
-            depth -= array.dimensions;
-            size_t offset = 0;
-            for (int d = 0; d < array.dimensions; ++d) {
-                const int32_t i = stack[depth + d];
-                const int32_t max = array.maxIndex[size_t(d)];
-                if (i < 0 || i > max) return false;
-                offset = offset * size_t(max + 1) + size_t(i);
-            }
-            stack[depth++] = array.elements[offset];
-            continue;
-        }
-        case CompiledOp::Indirect:
-            // An index outside the table: the text is read again, which reports it.
-            if (stack[depth - 1] < 0 || stack[depth - 1] >= kVariableCount) return false;
-            stack[depth - 1] = state.vars.num[size_t(stack[depth - 1])];
-            continue;
         case CompiledOp::Neg: stack[depth - 1] = int32_t(0u - uint32_t(stack[depth - 1])); continue;
         default: break;
+        }
+        if (op.kind >= CompiledOp::Indirect) {
+            if (!RunIndexOp(state, op, stack, depth)) return false;
+            continue;
         }
         const uint32_t right = uint32_t(stack[--depth]);
         const uint32_t left = uint32_t(stack[depth - 1]);

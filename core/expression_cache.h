@@ -18,6 +18,7 @@
 namespace vantrelle {
 
 struct CompiledOp {
+    // The two index kinds come last: the program runner tells them from the others by one comparison.
     enum Kind : uint8_t { Const, Var, Add, Sub, Mul, Div, Mod, Neg, Indirect, ArrayElement };
     Kind kind = Const;
     // Const: the value; Var: the variable index; Indirect: replaces an index by its variable; ArrayElement:
