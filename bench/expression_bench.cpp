@@ -42,6 +42,19 @@ void BM_ExpressionVariablesArraysAliases(benchmark::State& bench) {
 }
 BENCHMARK(BM_ExpressionVariablesArraysAliases);
 
+// Array elements whose indices read variables, and a variable read through another: evaluated again and
+// again, as a loop body does.
+void BM_ExpressionArrayElementsAndIndirection(benchmark::State& bench) {
+    const std::string expression = "?0[%1][2]*%%1+?0[1][%2 mod 3]";
+    auto state = StateWithScript("?0[2][3]\n" + expression + "\n");
+    state->scriptPos = 0;
+    DeclareArray(*state);
+    state->vars.num[1] = 1;
+    state->vars.num[2] = 5;
+    EvaluateRepeatedly(bench, expression, *state);
+}
+BENCHMARK(BM_ExpressionArrayElementsAndIndirection);
+
 // 1 000 000 `mov %0,%1*3+(%2-1) mod 7` statements through the main loop (define block, ended by definereset).
 void BM_MovStatementsThroughTheMainLoop(benchmark::State& bench) {
     std::string script = "*define\n";
