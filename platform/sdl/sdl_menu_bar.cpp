@@ -19,6 +19,9 @@ namespace {
 
 // The size of the original window system's menu font, so that the standard bar fits a 640-pixel window.
 constexpr float kJapaneseFontPixels = 12.0f;
+// The title of the popup that holds the bar's titles a narrow window has no room for ("≫").
+constexpr const char* kOverflowTitle = "\xE2\x89\xAB";
+constexpr std::string_view kOverflowSjis = "\x81\xE2";
 
 // Windows menu captions mark their shortcut letter with '&' ("&&" is a plain '&'); ImGui would show the
 // marks and would take "##" as the start of an identifier, so both are taken out of the text shown.
@@ -152,6 +155,7 @@ void MenuBarUi::SetModel(const MenuBar& bar) {
 
 void MenuBarUi::CoverLabels() {
     std::vector<uint32_t> wanted = atlasCodePoints_;
+    if (!items_.empty()) AddCodePoints(kOverflowTitle, wanted);
     std::vector<const std::vector<UiItem>*> lists{&items_};
     while (!lists.empty()) {
         const std::vector<UiItem>* list = lists.back();
@@ -295,7 +299,7 @@ void MenuBarUi::Frame(PixelSize windowSize, float scaleX, float scaleY, uint32_t
     wantsMouse_ = io.WantCaptureMouse;
     bounds_.clear();
     if (barShown_ && ImGui::BeginMainMenuBar()) {
-        DrawItems(items_, chosen);
+        DrawBar(chosen);
         ImGui::EndMainMenuBar();
     }
     DrawTextField();
@@ -305,8 +309,52 @@ void MenuBarUi::Frame(PixelSize windowSize, float scaleX, float scaleY, uint32_t
     framed_ = true;
 }
 
+size_t MenuBarUi::TitlesThatFit() const {
+    // A title takes its label and twice the item spacing; this errs on the wide side by a pixel.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x * 2.0f;
+    const float right = ImGui::GetIO().DisplaySize.x;
+    const float start = ImGui::GetCursorPosX();
+    float x = start;
+    for (const UiItem& item : items_) x += ImGui::CalcTextSize(item.label.c_str()).x + spacing;
+    if (x <= right) return items_.size();
+    const float overflow = ImGui::CalcTextSize(kOverflowTitle).x + spacing;
+    x = start;
+    size_t fits = 0;
+    while (fits < items_.size()) {
+        const float width = ImGui::CalcTextSize(items_[fits].label.c_str()).x + spacing;
+        if (x + width + overflow > right) break;
+        x += width;
+        ++fits;
+    }
+    return fits;
+}
+
+void MenuBarUi::DrawBar(std::vector<int>& chosen) {
+    // Titles that would run past the window's right edge go into one last popup instead, so that a
+    // narrow window (a 640-pixel game with the standard bar) cuts none of them off.
+    const size_t fits = TitlesThatFit();
+    DrawItems(items_, 0, fits, chosen);
+    if (fits == items_.size()) return;
+    ImGui::PushID(static_cast<int>(items_.size()));
+    if (openFirstMenu_ && fits == 0) {
+        ImGui::OpenPopup(kOverflowTitle);
+        openFirstMenu_ = false;
+    }
+    const bool open = ImGui::BeginMenu(kOverflowTitle);
+    Remember(true, 0, kOverflowSjis);
+    if (open) {
+        DrawItems(items_, fits, items_.size(), chosen);
+        ImGui::EndMenu();
+    }
+    ImGui::PopID();
+}
+
 void MenuBarUi::DrawItems(const std::vector<UiItem>& items, std::vector<int>& chosen) {
-    for (size_t i = 0; i < items.size(); ++i) {
+    DrawItems(items, 0, items.size(), chosen);
+}
+
+void MenuBarUi::DrawItems(const std::vector<UiItem>& items, size_t first, size_t end, std::vector<int>& chosen) {
+    for (size_t i = first; i < end; ++i) {
         const UiItem& item = items[i];
         // Labels need not be unique (two "オン" items, font names); the position is.
         ImGui::PushID(static_cast<int>(i));

@@ -154,7 +154,11 @@ private:
     explicit MenuBarUi(ImGuiContext* context);
     static UiItem Convert(const MenuItem& item);
     void Frame(PixelSize windowSize, float scaleX, float scaleY, uint32_t ticks, std::vector<int>& chosen);
+    // The bar's titles: as many as the window's width holds, the rest in one last popup.
+    void DrawBar(std::vector<int>& chosen);
+    size_t TitlesThatFit() const;
     void DrawItems(const std::vector<UiItem>& items, std::vector<int>& chosen);
+    void DrawItems(const std::vector<UiItem>& items, size_t first, size_t end, std::vector<int>& chosen);
     void Remember(bool popup, int command, std::string_view sjisLabel);
     // Makes the context current (ImGui keeps one current context for the whole process).
     void Select() const;

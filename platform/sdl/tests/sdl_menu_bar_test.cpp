@@ -375,5 +375,44 @@ TEST_F(SdlMenuBarTest, TheMenuKeyOpensTheFirstMenuAndEscapeClosesItUnseenByTheGa
     EXPECT_EQ(DarkPixels(*full), full->width * full->height) << "the popup is still drawn";
 }
 
+TEST_F(SdlMenuBarTest, TitlesPastTheWindowEdgeMoveIntoALastPopup) {
+    // The standard bar's titles need about 700 pixels; this window is 320 wide.
+    MenuBar bar = SmallBar();
+    bar.items.pop_back();
+    for (const char* title : {"フォント", "表示形式", "文字速度", "ボリューム"})
+        bar.items.push_back(Popup(title, {Command("オン", 40017)}));
+    bar.items.push_back(Command("選択肢まで進む", 40006));
+    bar.items.push_back(Command("デバッグウィンドウ", 40031));
+    bar.items.push_back(Command("バージョン情報", 40009));
+    bar.items.push_back(Command("終了", 40001));
+    platform_->SetMenuBar(&bar);
+    Settle();
+
+    // Nothing on the bar is cut off at the right edge, and what did not fit is not on the bar.
+    std::optional<PixelRect> screen = platform_->MenuPopupBounds(Utf8ToSjis("画面"));
+    ASSERT_TRUE(screen.has_value());
+    std::optional<PixelRect> more = platform_->MenuPopupBounds(Utf8ToSjis("≫"));
+    ASSERT_TRUE(more.has_value());
+    EXPECT_LE(more->x + more->width, kGameWidth);
+    EXPECT_FALSE(platform_->MenuItemBounds(40001).has_value());
+
+    // The last title is a click away in that popup, and arrives as its command.
+    std::optional<PixelRect> end = OpenPopupShowing("≫", 40001);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_LE(end->x + end->width, kGameWidth);
+    const PixelPoint c = Centre(*end);
+    std::vector<Event> events = ClickAt(c.x, c.y);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, Event::Type::MenuCommand);
+    EXPECT_EQ(events[0].command, 40001);
+
+    // A bar that fits has no such popup.
+    MenuBar small = SmallBar();
+    platform_->SetMenuBar(&small);
+    Settle();
+    EXPECT_FALSE(platform_->MenuPopupBounds(Utf8ToSjis("≫")).has_value());
+    EXPECT_TRUE(platform_->MenuItemBounds(40001).has_value());
+}
+
 }  // namespace
 }  // namespace vantrelle::platform
