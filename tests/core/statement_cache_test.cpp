@@ -258,6 +258,21 @@ TEST(StatementCache, AnotherImageRunsItsOwnStatements) {
     EXPECT_TRUE(LabelPassed(engine.state(), "b"));
 }
 
+// Full-width brackets turned into a tag change the image in place: what was kept is forgotten and read
+// again, and the run goes as it goes with nothing kept.
+TEST(StatementCache, BracketsRewrittenInTheImageLeaveTheRunAsItWas) {
+    const std::string define = "zenkakko\npretextgosub *hook";
+    const std::string body = "for %0=1 to 3\nadd $1,\"x\":add %1,%0\n【名前】は言った。\nnext";
+    const std::string routines = "*hook\ngettag $2\nadd %3,1\nreturn\n";
+    const Pair outcome = RunBoth(define, body, routines);
+    EXPECT_EQ(outcome.kept, outcome.fresh);
+    InProcessEngine engine;
+    ASSERT_TRUE(engine.RunGame(define, body, routines)) << engine.ErrorText();
+    EXPECT_EQ(engine.state().vars.num[1], 6);
+    EXPECT_EQ(engine.state().vars.num[3], 3);
+    EXPECT_EQ(platform::SjisToUtf8(engine.state().vars.str[2]), "名前");
+}
+
 // An error met by a kept statement shows the box a fresh reading shows: the same file, line and excerpt.
 TEST(StatementCache, AKeptStatementReportsErrorsWhereAFreshReadingDoes) {
     const char* bodies[] = {
