@@ -110,7 +110,9 @@ bool MenuBarUi::FeedKeyboard(const SDL_Event& event) {
             if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) dialogChoice_ = dialog_->defaultButton;
         }
         if (code >= 0 && size_t(code) < std::size(io.KeysDown)) io.KeysDown[code] = down;
-        const SDL_Keymod mods = SDL_GetModState();
+        // The modifiers as they were at this key, not after every event queued behind it: a quick Ctrl+A
+        // would otherwise arrive with Ctrl already released.
+        const auto mods = static_cast<SDL_Keymod>(event.key.keysym.mod);
         io.KeyShift = (mods & KMOD_SHIFT) != 0;
         io.KeyCtrl = (mods & KMOD_CTRL) != 0;
         io.KeyAlt = (mods & KMOD_ALT) != 0;

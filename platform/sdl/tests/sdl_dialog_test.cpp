@@ -37,6 +37,11 @@ protected:
         e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
         return e;
     }
+    SDL_Event KeyWith(Uint32 type, SDL_Keycode sym, Uint16 mod) const {
+        SDL_Event e = Key(type, sym);
+        e.key.keysym.mod = mod;
+        return e;
+    }
     SDL_Event Text(const char* utf8) const {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
@@ -101,6 +106,18 @@ TEST_F(SdlDialogTest, TheFieldHoldsTwoHundredAndFiftyFiveHalfWidthKatakana) {
     events.push_back(Key(SDL_KEYUP, SDLK_RETURN));
     EXPECT_EQ(Answer(dialog, events), 0);
     EXPECT_EQ(dialog.fields[1].text, std::string(255, '\xB1'));
+}
+
+TEST_F(SdlDialogTest, CtrlAHeldAtItsKeySelectsTheWholeText) {
+    // The keys come as quickly as a script or a fast hand sends them: Ctrl is up again before the dialog
+    // looks at the A.
+    Dialog dialog = InputDialog();
+    EXPECT_EQ(Answer(dialog, {Text("abc"), KeyWith(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL),
+                              KeyWith(SDL_KEYDOWN, SDLK_a, KMOD_LCTRL), KeyWith(SDL_KEYUP, SDLK_a, KMOD_LCTRL),
+                              KeyWith(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE), Text("x"), Key(SDL_KEYDOWN, SDLK_RETURN),
+                              Key(SDL_KEYUP, SDLK_RETURN)}),
+              0);
+    EXPECT_EQ(dialog.fields[1].text, "x");
 }
 
 TEST_F(SdlDialogTest, ListsOpenAndCloseKeepingTheirChoice) {
