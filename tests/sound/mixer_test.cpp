@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "sound/mixer.h"
@@ -138,7 +139,12 @@ TEST(Mixer, CommandsAndMixingOnTwoThreads) {
     std::atomic<bool> done{false};
     std::thread device([&] {
         std::vector<int16_t> out(1024 * 2);
-        while (!done.load()) mixer.Mix(out);
+        // A device asks for a block now and then, not in a tight loop: one that never lets go of the lock
+        // starves the commands under a checker whose locks are not fair, and the test then runs for ever.
+        while (!done.load()) {
+            mixer.Mix(out);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
     });
     const SoundClipPtr clip = FlatClip(22050, 3000, 300);
     for (int i = 0; i < 2000; ++i) {
