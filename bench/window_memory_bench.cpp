@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/temp_folder.h"
@@ -48,14 +50,22 @@ void PeakRss(benchmark::State& bench, bool window) {
         bench.SkipWithError("no temporary folder");
         return;
     }
+    // The game lies in a folder of its own: the temporary folder holds its own lock while in use, which the
+    // engine's single-instance lock on its game folder would find taken.
+    const std::string game = folder.Path() + "story/";
+    std::error_code made;
+    if (!std::filesystem::create_directory(game, made)) {
+        bench.SkipWithError("no game folder");
+        return;
+    }
     // The first page of a story, shown at the default speed, then a moment on screen.
     std::string script = "*define\ngame\n*start\n";
     for (int line = 0; line < 3; ++line) script += "夕暮れの坂道を、僕はひとりで歩いていた。遠くで鐘が鳴っている。\n";
     script += "wait 500\nend\n";
-    std::ofstream(folder.Path() + "0.txt", std::ios::binary) << platform::Utf8ToSjis(script);
+    std::ofstream(game + "0.txt", std::ios::binary) << platform::Utf8ToSjis(script);
     std::vector<std::string> args{VANTRELLE_EXECUTABLE};
     if (!window) args.push_back("--headless");
-    args.push_back(folder.Path());
+    args.push_back(game);
     long peak = 0;
     for (auto _ : bench) {
         const long kib = RunAndMeasure(args);
