@@ -2,11 +2,17 @@
 // bar's look (Dear ImGui, the Japanese face) and answered by mouse or by Y, N, C, Return and Escape; SDL's
 // own box where the window cannot show one (hidden, or ImGui unavailable).
 #include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
@@ -71,6 +77,48 @@ std::optional<MessageBoxAnswer> KeyAnswer(SDL_Keycode key, MessageBoxButtons but
     }
     return std::nullopt;
 }
+
+// The processes the thread `tid` of this process started and that still run (the kernel's list).
+std::vector<pid_t> ChildrenOfThread(pid_t tid) {
+    std::ifstream list("/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(tid) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t pid; list >> pid;) children.push_back(pid);
+    return children;
+}
+
+// SDL's desktop box runs in a child process of the calling thread (or a helper program it starts) and
+// waits for it without looking at signals, so a termination signal would wait for the player's click.
+// While the box is up, this watcher ends the box's process once a termination signal has arrived; the
+// box then returns and the engine ends at its next look at the signal.
+class DesktopBoxWatcher {
+public:
+    DesktopBoxWatcher() : tid_(gettid()), before_(ChildrenOfThread(tid_)), thread_([this] { Watch(); }) {}
+    ~DesktopBoxWatcher() {
+        done_ = true;
+        thread_.join();
+    }
+    DesktopBoxWatcher(const DesktopBoxWatcher&) = delete;
+    DesktopBoxWatcher& operator=(const DesktopBoxWatcher&) = delete;
+
+private:
+    void Watch() {
+        while (!done_) {
+            if (PendingTerminationSignal() != 0) {
+                for (pid_t child : ChildrenOfThread(tid_)) {
+                    bool older = false;
+                    for (pid_t old : before_) older = older || old == child;
+                    if (!older) kill(child, SIGKILL);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    const pid_t tid_;
+    const std::vector<pid_t> before_;  // children that were there before the box: never the box's
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -169,7 +217,15 @@ MessageBoxAnswer SdlPlatform::ShowMessageBox(std::string_view sjisText, std::str
     data.buttons = box.data;
 
     int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+    int shown = 0;
+    {
+        DesktopBoxWatcher watcher;
+        shown = SDL_ShowMessageBox(&data, &chosen);
+    }
+    if (PendingTerminationSignal() != 0) {
+        return box.refuse;  // the engine ends at its next look at the signal
+    }
+    if (shown != 0) {
         return box.accept;  // no box can be shown: carry on as if the player agreed
     }
     for (int i = 0; i < box.count; ++i) {

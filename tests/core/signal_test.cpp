@@ -73,6 +73,22 @@ TEST(Signals, EachTerminationSignalEndsAWaitAtOnceWithTheRecordsWritten) {
     }
 }
 
+TEST(Signals, ATerminationSignalEndsTheEngineWhileTheDesktopsBoxWaits) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "the desktop's box needs a display";
+    GameFolder game;
+    // An error in the define block comes before the window is shown: the desktop's own box reports it.
+    game.Write("0.txt", "*define\nnosuchcommand\ngame\n*start\nend\n");
+    const pid_t pid = StartEngine({game.Path()}, game.FullPath("stderr.txt"), false);
+    // The box's line goes to stderr just before the box opens; give the box a moment to come up.
+    for (int waited = 0; waited < 1000 && game.ReadBytes("stderr.txt").find('[') == std::string::npos; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(game.ReadBytes("stderr.txt").find('['), std::string::npos) << "no box was shown";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGTERM);
+    EXPECT_NE(WaitForExit(pid), -2) << "the engine still waited for the box\n" << game.ReadBytes("stderr.txt");
+}
+
 TEST(Signals, WithoutADisplayAWindowedStartSaysSoAndExitsWithTwo) {
     GameFolder game;
     game.Write("0.txt", "*define\ngame\n*start\n*again\nwait 1000\ngoto *again\n");
