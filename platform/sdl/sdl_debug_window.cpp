@@ -74,6 +74,8 @@ std::unique_ptr<DebugWindowUi> DebugWindowUi::Open(int x, int y) {
     ImGui::StyleColorsLight();
     ImGui::GetStyle().WindowRounding = 0.0f;
     ImGui::GetStyle().WindowBorderSize = 0.0f;
+    // The light style draws a white check box on a near-white window: a frame shows where it is.
+    ImGui::GetStyle().FrameBorderSize = 1.0f;
     ui->atlasCodePoints_ = FirstCodePoints();
     ui->atlasRanges_ = RangesOf(ui->atlasCodePoints_);
     LoadImGuiFonts(io, ui->atlasRanges_.data(), kFontPixels);

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -195,7 +196,11 @@ void MenuBarUi::DrawDialogField(size_t index) {
             }
             break;
         }
-        if (ImGui::BeginListBox("##list", ImVec2(260, 0))) {
+        // Tall enough for every entry up to a dozen (the nine save slots all show at once); longer lists
+        // scroll. ImGui's own height would show seven and a quarter.
+        const float rows = float(std::clamp<size_t>(field.items.size(), 1, 12));
+        const float height = std::floor(ImGui::GetTextLineHeightWithSpacing() * rows + ImGui::GetStyle().FramePadding.y * 2.0f);
+        if (ImGui::BeginListBox("##list", ImVec2(260, height))) {
             for (size_t i = 0; i < field.items.size(); ++i) {
                 const std::string item = SjisToUtf8(field.items[i]);
                 ImGui::PushID(static_cast<int>(i));

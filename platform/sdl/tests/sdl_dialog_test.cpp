@@ -166,12 +166,46 @@ TEST_F(SdlDialogTest, AskedSizesHoldForTheBoxItsFieldAndTheButtonBesideIt) {
         platform_->onBoxRound = nullptr;
         ASSERT_TRUE(box && button) << c.width;
         EXPECT_EQ(box->width, c.width);
-        if (c.height > 0) EXPECT_EQ(box->height, c.height);
+        if (c.height > 0) {
+            EXPECT_EQ(box->height, c.height);
+        }
         if (c.margin > 0) {
             EXPECT_EQ(button->height, c.fieldHeight);
             EXPECT_EQ(button->x + button->width, box->x + box->width - c.margin);
         }
     }
+}
+
+TEST_F(SdlDialogTest, AListIsTallEnoughForEveryEntryUpToADozen) {
+    // Lists of 3, 6, 9 and 15 entries: each entry up to twelve adds one row, so all nine save slots show.
+    std::vector<int> heights;
+    for (int entries : {3, 6, 9, 15}) {
+        Dialog dialog;
+        dialog.caption = Utf8ToSjis("セーブメニュー");
+        DialogField list;
+        list.kind = DialogField::Kind::List;
+        for (int i = 0; i < entries; ++i) list.items.push_back("slot " + std::to_string(i));
+        dialog.fields.push_back(list);
+        dialog.buttons.push_back("OK");
+        std::optional<PixelRect> field;
+        int rounds = 0;
+        platform_->onBoxRound = [&] {
+            if (++rounds != 3) return;
+            field = platform_->DialogFieldBounds(0);
+            SDL_Event e = Key(SDL_KEYDOWN, SDLK_ESCAPE);
+            SDL_PushEvent(&e);
+        };
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(platform_->ShowDialog(dialog), kDialogCancelled);
+        ::testing::internal::GetCapturedStderr();
+        platform_->onBoxRound = nullptr;
+        ASSERT_TRUE(field) << entries;
+        heights.push_back(field->height);
+    }
+    const int threeRows = heights[1] - heights[0];
+    EXPECT_GT(threeRows, 0);
+    EXPECT_NEAR(heights[2] - heights[1], threeRows, 1);
+    EXPECT_NEAR(heights[3] - heights[2], threeRows, 1);  // 15 entries: twelve rows, the rest scroll
 }
 
 TEST_F(SdlDialogTest, UprightSlidersStandInOneRowWithTheirTopsLevel) {
