@@ -178,29 +178,8 @@ void MenuBarUi::DrawDialogField(size_t index) {
         break;
     case DialogField::Kind::List: {
         if (!label.empty()) ImGui::TextUnformatted(label.c_str());
-        if (field.dropDown) {
-            const std::string shown =
-                field.value >= 0 && size_t(field.value) < field.items.size() ? SjisToUtf8(field.items[size_t(field.value)]) : "";
-            ImGui::SetNextItemWidth(260);
-            if (ImGui::BeginCombo("##drop", shown.c_str())) {
-                for (size_t i = 0; i < field.items.size(); ++i) {
-                    const std::string item = SjisToUtf8(field.items[i]);
-                    ImGui::PushID(static_cast<int>(i));
-                    if (ImGui::Selectable(item.c_str(), field.value == int(i))) {
-                        field.value = int(i);
-                        dialogChanged_ = true;
-                    }
-                    ImGui::PopID();
-                }
-                ImGui::EndCombo();
-            }
-            break;
-        }
-        // Tall enough for every entry up to a dozen (the nine save slots all show at once); longer lists
-        // scroll. ImGui's own height would show seven and a quarter.
-        const float rows = float(std::clamp<size_t>(field.items.size(), 1, 12));
-        const float height = std::floor(ImGui::GetTextLineHeightWithSpacing() * rows + ImGui::GetStyle().FramePadding.y * 2.0f);
-        if (ImGui::BeginListBox("##list", ImVec2(260, height))) {
+        // The entries as rows of the drop-down or the list; the one chosen becomes the field's value.
+        const auto entries = [&] {
             for (size_t i = 0; i < field.items.size(); ++i) {
                 const std::string item = SjisToUtf8(field.items[i]);
                 ImGui::PushID(static_cast<int>(i));
@@ -210,6 +189,23 @@ void MenuBarUi::DrawDialogField(size_t index) {
                 }
                 ImGui::PopID();
             }
+        };
+        if (field.dropDown) {
+            const std::string shown =
+                field.value >= 0 && size_t(field.value) < field.items.size() ? SjisToUtf8(field.items[size_t(field.value)]) : "";
+            ImGui::SetNextItemWidth(260);
+            if (ImGui::BeginCombo("##drop", shown.c_str())) {
+                entries();
+                ImGui::EndCombo();
+            }
+            break;
+        }
+        // Tall enough for every entry up to a dozen (the nine save slots all show at once); longer lists
+        // scroll. ImGui's own height would show seven and a quarter.
+        const float rows = float(std::clamp<size_t>(field.items.size(), 1, 12));
+        const float height = std::floor(ImGui::GetTextLineHeightWithSpacing() * rows + ImGui::GetStyle().FramePadding.y * 2.0f);
+        if (ImGui::BeginListBox("##list", ImVec2(260, height))) {
+            entries();
             ImGui::EndListBox();
         }
         break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/tests/sdl_test_window.h"
 #include "platform/text_encoding.h"
 
 namespace vantrelle::platform {
@@ -19,15 +20,10 @@ protected:
     static constexpr int kGameHeight = 240;
 
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "DISPLAY is not set";
+        if (!testing::TestDisplayPresent()) GTEST_SKIP() << "DISPLAY is not set";
         std::string error;
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        auto made = CreateSdlPlatform(error);
-        ASSERT_NE(made, nullptr) << error;
-        platform_.reset(static_cast<SdlPlatform*>(made.release()));
-        ASSERT_TRUE(platform_->CreateMainWindow(kGameWidth, kGameHeight, 200, 100));
-        platform_->ShowWindow(true);
+        platform_ = testing::OpenShownWindow(kGameWidth, kGameHeight, 200, 100, error);
+        ASSERT_NE(platform_, nullptr) << error;
         Collect();
     }
 

@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/tests/sdl_test_window.h"
 #include "platform/text_encoding.h"
 
 namespace vantrelle::platform {
@@ -16,16 +18,11 @@ namespace {
 class SdlDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "DISPLAY is not set";
+        if (!testing::TestDisplayPresent()) GTEST_SKIP() << "DISPLAY is not set";
         std::string error;
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        auto made = CreateSdlPlatform(error);
-        ASSERT_NE(made, nullptr) << error;
-        platform_.reset(static_cast<SdlPlatform*>(made.release()));
-        ASSERT_TRUE(platform_->CreateMainWindow(320, 240, 200, 200));
+        platform_ = testing::OpenShownWindow(320, 240, 200, 200, error);
+        ASSERT_NE(platform_, nullptr) << error;
         windowId_ = platform_->WindowId();
-        platform_->ShowWindow(true);
     }
 
     SDL_Event Key(Uint32 type, SDL_Keycode sym) const {
@@ -62,10 +59,11 @@ protected:
     }
 
     // Shows `dialog`, handing the player's events to the window a few rounds after it appeared.
-    int Answer(Dialog& dialog, std::vector<SDL_Event> events) {
+    int Answer(Dialog& dialog, std::vector<SDL_Event> events, const std::function<void()>& look = nullptr) {
         int rounds = 0;
         platform_->onBoxRound = [&] {
             if (++rounds != 3) return;
+            if (look) look();  // the dialog as it was drawn, before the events answer it
             for (SDL_Event& e : events) SDL_PushEvent(&e);
         };
         ::testing::internal::CaptureStderr();
@@ -152,18 +150,12 @@ TEST_F(SdlDialogTest, AskedSizesHoldForTheBoxItsFieldAndTheButtonBesideIt) {
         dialog.fields[1].height = c.fieldHeight;
         dialog.buttonsBesideEdit = c.margin;
         std::optional<PixelRect> box, button;
-        int rounds = 0;
-        platform_->onBoxRound = [&] {
-            if (++rounds != 3) return;
-            box = platform_->DialogBounds();
-            button = platform_->DialogButtonBounds(0);
-            SDL_Event e = Key(SDL_KEYDOWN, SDLK_ESCAPE);
-            SDL_PushEvent(&e);
-        };
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(platform_->ShowDialog(dialog), kDialogCancelled);
-        ::testing::internal::GetCapturedStderr();
-        platform_->onBoxRound = nullptr;
+        EXPECT_EQ(Answer(dialog, {Key(SDL_KEYDOWN, SDLK_ESCAPE)},
+                         [&] {
+                             box = platform_->DialogBounds();
+                             button = platform_->DialogButtonBounds(0);
+                         }),
+                  kDialogCancelled);
         ASSERT_TRUE(box && button) << c.width;
         EXPECT_EQ(box->width, c.width);
         if (c.height > 0) {
@@ -188,17 +180,8 @@ TEST_F(SdlDialogTest, AListIsTallEnoughForEveryEntryUpToADozen) {
         dialog.fields.push_back(list);
         dialog.buttons.push_back("OK");
         std::optional<PixelRect> field;
-        int rounds = 0;
-        platform_->onBoxRound = [&] {
-            if (++rounds != 3) return;
-            field = platform_->DialogFieldBounds(0);
-            SDL_Event e = Key(SDL_KEYDOWN, SDLK_ESCAPE);
-            SDL_PushEvent(&e);
-        };
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(platform_->ShowDialog(dialog), kDialogCancelled);
-        ::testing::internal::GetCapturedStderr();
-        platform_->onBoxRound = nullptr;
+        EXPECT_EQ(Answer(dialog, {Key(SDL_KEYDOWN, SDLK_ESCAPE)}, [&] { field = platform_->DialogFieldBounds(0); }),
+                  kDialogCancelled);
         ASSERT_TRUE(field) << entries;
         heights.push_back(field->height);
     }
@@ -222,17 +205,11 @@ TEST_F(SdlDialogTest, UprightSlidersStandInOneRowWithTheirTopsLevel) {
     }
     dialog.buttons.push_back("OK");
     std::optional<PixelRect> fields[3];
-    int rounds = 0;
-    platform_->onBoxRound = [&] {
-        if (++rounds != 3) return;
-        for (int i = 0; i < 3; ++i) fields[i] = platform_->DialogFieldBounds(i);
-        SDL_Event e = Key(SDL_KEYDOWN, SDLK_ESCAPE);
-        SDL_PushEvent(&e);
-    };
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(platform_->ShowDialog(dialog), kDialogCancelled);
-    ::testing::internal::GetCapturedStderr();
-    platform_->onBoxRound = nullptr;
+    EXPECT_EQ(Answer(dialog, {Key(SDL_KEYDOWN, SDLK_ESCAPE)},
+                     [&] {
+                         for (int i = 0; i < 3; ++i) fields[i] = platform_->DialogFieldBounds(i);
+                     }),
+              kDialogCancelled);
     ASSERT_TRUE(fields[0] && fields[1] && fields[2]);
     for (int i = 1; i < 3; ++i) {
         EXPECT_EQ(fields[i]->y, fields[0]->y) << i;

@@ -12,6 +12,7 @@
 
 #include "platform/sdl/imgui_fonts.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/tests/sdl_test_window.h"
 #include "platform/text_encoding.h"
 
 namespace vantrelle::platform {
@@ -20,16 +21,11 @@ namespace {
 class SdlTextFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "DISPLAY is not set";
+        if (!testing::TestDisplayPresent()) GTEST_SKIP() << "DISPLAY is not set";
         std::string error;
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        auto made = CreateSdlPlatform(error);
-        ASSERT_NE(made, nullptr) << error;
-        platform_.reset(static_cast<SdlPlatform*>(made.release()));
-        ASSERT_TRUE(platform_->CreateMainWindow(320, 240, 200, 200));
+        platform_ = testing::OpenShownWindow(320, 240, 200, 200, error);
+        ASSERT_NE(platform_, nullptr) << error;
         windowId_ = platform_->WindowId();
-        platform_->ShowWindow(true);
         Drain();
     }
 
