@@ -89,11 +89,9 @@ constexpr uint32_t kCompressionBitFields = 3;
 // The masks of a bit-field picture: after a 40-byte header they follow it, in a longer header they are in it.
 bool ReadMasks(std::span<const uint8_t> bytes, const BmpInfoHeader& info, uint32_t masks[3]) {
     const size_t at = kBmpHeadersBytes;
-    if (info.size == kBmpInfoHeaderBytes) {
-        if (bytes.size() < at + 12) return false;
-    } else if (info.size < kBmpInfoHeaderBytes + 12) {
-        return false;
-    }
+    // Either way the masks are the 12 bytes after the 40-byte header, which a cut file may not hold.
+    if (info.size != kBmpInfoHeaderBytes && info.size < kBmpInfoHeaderBytes + 12) return false;
+    if (bytes.size() < at + 12) return false;
     for (int i = 0; i < 3; ++i) masks[i] = Get32(bytes.data() + at + 4 * size_t(i));
     return true;
 }

@@ -253,11 +253,18 @@ TEST(BmpReader, RefusesPicturesTooLargeToHoldEvenWhenCompressed) {
 }
 
 TEST(BmpReader, EveryTruncationIsRefused) {
-    for (const BmpSpec& bmp : {testing::EightBitSpec(), testing::TwentyFourBitSpec()}) {
-        const std::vector<uint8_t> good = BuildBmp(bmp);
+    // A 124-byte header whose bit-field masks lie inside it: cut short, the masks are not there to read.
+    BmpSpec wide = testing::TwentyFourBitSpec();
+    wide.bitCount = 32;
+    wide.rows = {{0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9}, {255, 255, 255, 9, 0, 0, 0, 9, 128, 128, 128, 9}};
+    const std::vector<uint8_t> longHeader = WithLongHeader(BuildBmp(wide), 124, {0xFF0000, 0xFF00, 0xFF}, 3, 0, 0);
+    for (const std::vector<uint8_t>& good :
+         {BuildBmp(testing::EightBitSpec()), BuildBmp(testing::TwentyFourBitSpec()), longHeader}) {
         for (size_t size = 0; size < good.size(); ++size) {
             Surface s;
-            EXPECT_FALSE(s.LoadBmpMemory(std::span(good.data(), size))) << size;
+            // A copy of just the first bytes, so that a read past them is a read past the allocation.
+            const std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(size));
+            EXPECT_FALSE(s.LoadBmpMemory(cut)) << size;
             EXPECT_TRUE(s.Empty());
         }
         Surface whole;
